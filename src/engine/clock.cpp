@@ -1,0 +1,32 @@
+#include "engine/clock.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+void Clock::Advance(double realSeconds) {
+    delta_ = std::max(0.0, realSeconds) * timeScale_;
+    now_ += delta_;
+}
+
+void Clock::AdvanceTo(double gameTime) {
+    delta_ = std::max(0.0, gameTime - now_);
+    now_ = std::max(now_, gameTime);
+}
+
+double MonotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RealClock::RealClock() : lastReal_(MonotonicSeconds()) {}
+
+double RealClock::SampleRealDelta(double maxStep) {
+    double now = MonotonicSeconds();
+    double delta = std::min(maxStep, now - lastReal_);
+    lastReal_ = now;
+    return delta;
+}
+
+}  // namespace engine

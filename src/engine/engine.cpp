@@ -1,0 +1,144 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/painter.h"
+
+namespace engine {
+
+namespace {
+thread_local Engine* currentEngine = nullptr;
+}
+
+Engine::Exchange::Exchange(std::shared_ptr<std::atomic<int>> counter)
+    : counter_(std::move(counter)) {
+    ++*counter_;
+}
+
+Engine::Exchange::~Exchange() {
+    --*counter_;
+}
+
+Engine::Engine(Clock& clock)
+    : clock_(clock), scheduler_(clock), scenes_(*this), input_(root_), previous_(currentEngine) {
+    root_.SetSize({kDesignWidth, kDesignHeight});
+    sceneLayer_ = root_.Add<Node>("Scenes");
+    overlayLayer_ = root_.Add<Node>("Overlay");
+    toastLayer_ = root_.Add<Node>("Toasts");
+    for (Node* layer : {sceneLayer_, overlayLayer_, toastLayer_}) {
+        layer->SetSize({kDesignWidth, kDesignHeight});
+    }
+    toasts_ = std::make_unique<Toasts>(*toastLayer_);
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    scenes_.Unload();
+    appObjects_.Clear();
+    root_.DestroyChildren();
+    scheduler_.EmptyGraveyard();
+    if (currentEngine == this) {
+        currentEngine = previous_;
+    }
+}
+
+Engine* Engine::Current() {
+    return currentEngine;
+}
+
+bool Engine::WantsFrame() const {
+    if (scheduler_.WantsFrame() || scenes_.LoadPending() || !events_.Empty()) {
+        return true;
+    }
+    return std::any_of(updates_.begin(), updates_.end(),
+                       [](const auto& u) { return u.second.everyFrame; });
+}
+
+void Engine::Frame(std::optional<double> jumpLimit) {
+    ++frames_;
+    if (auto* real = dynamic_cast<RealClock*>(&clock_)) {
+        clock_.Advance(real->SampleRealDelta());
+    } else {
+        double step = static_cast<VirtualClock&>(clock_).FrameStep();
+        if (WantsFrame()) {
+            clock_.Advance(step);
+        } else if (inFlight_->load() > 0) {
+            // Something is on the wire: let real time pass so the answer can arrive before any
+            // game-time watchdog expires.
+            double before = MonotonicSeconds();
+            events_.WaitForEvent(std::chrono::milliseconds(static_cast<int>(step * 1000)));
+            clock_.Advance(MonotonicSeconds() - before);
+        } else if (auto deadline = scheduler_.NextDeadline(); deadline && clock_.TimeScale() > 0) {
+            double target = std::max(*deadline, clock_.Now());
+            if (jumpLimit) {
+                target = std::min(target, *jumpLimit);
+            }
+            clock_.AdvanceTo(target);
+        } else {
+            clock_.Advance(step);
+        }
+        if (jumpLimit && clock_.Now() > *jumpLimit) {
+            clock_.AdvanceTo(*jumpLimit);
+        }
+    }
+    events_.Deliver();
+    scheduler_.RunDue();
+    double dt = clock_.DeltaTime();
+    std::vector<UpdateId> ids;
+    ids.reserve(updates_.size());
+    for (auto& entry : updates_) {
+        ids.push_back(entry.first);
+    }
+    for (UpdateId id : ids) {
+        auto it = updates_.find(id);
+        if (it != updates_.end()) {
+            auto fn = it->second.fn;
+            fn(dt);
+        }
+    }
+    scenes_.ApplyPendingLoad();
+    scheduler_.EmptyGraveyard();
+}
+
+void Engine::RunFor(double seconds) {
+    double target = clock_.Now() + seconds;
+    while (clock_.Now() < target && !quit_) {
+        Frame(target);
+    }
+}
+
+bool Engine::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
+    double target = clock_.Now() + maxSeconds;
+    while (!condition()) {
+        if (clock_.Now() >= target || quit_) {
+            return false;
+        }
+        Frame(target);
+    }
+    return true;
+}
+
+Engine::UpdateId Engine::AddUpdate(std::function<void(double)> update, bool everyFrame) {
+    UpdateId id = nextUpdate_++;
+    updates_.emplace(id, Update{std::move(update), everyFrame});
+    return id;
+}
+
+void Engine::RemoveUpdate(UpdateId id) {
+    updates_.erase(id);
+}
+
+void Engine::NotifyPause(bool paused) {
+    onPause.Emit(paused);
+}
+
+void Engine::NotifyFocus(bool focused) {
+    onFocus.Emit(focused);
+}
+
+void Engine::Draw(Painter& painter) {
+    root_.DrawTree(painter);
+}
+
+}  // namespace engine

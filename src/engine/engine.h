@@ -1,0 +1,125 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app_objects.h"
+#include "engine/clock.h"
+#include "engine/event_queue.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/scene_manager.h"
+#include "engine/scheduler.h"
+#include "engine/signal.h"
+#include "engine/toasts.h"
+
+namespace engine {
+
+class Painter;
+
+// The frame loop and everything a frame touches. One frame: advance the clock; deliver queued
+// network events in arrival order; resume due tasks and timers; run per-frame updates; apply a
+// requested scene load; draw. On the virtual clock a frame in which nothing waits for a frame
+// jumps straight to the next deadline, unless a network exchange is still in flight.
+class Engine {
+  public:
+    static constexpr float kDesignWidth = 1080;
+    static constexpr float kDesignHeight = 1920;
+
+    explicit Engine(Clock& clock);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of the logic thread.
+    static Engine* Current();
+
+    Clock& GetClock() { return clock_; }
+    double Now() const { return clock_.Now(); }
+    Scheduler& GetScheduler() { return scheduler_; }
+    EventQueue& Events() { return events_; }
+    SceneManager& Scenes() { return scenes_; }
+    AppObjects& AppWide() { return appObjects_; }
+    Input& GetInput() { return input_; }
+    Toasts& GetToasts() { return *toasts_; }
+
+    // Screen root with three layers, bottom to top: scene, app-wide overlays, toasts.
+    Node& Root() { return root_; }
+    Node& SceneLayer() { return *sceneLayer_; }
+    Node& OverlayLayer() { return *overlayLayer_; }
+
+    void Frame(std::optional<double> jumpLimit = std::nullopt);
+    // Runs frames until `seconds` of game time have passed.
+    void RunFor(double seconds);
+    // Runs frames until the condition holds or `maxSeconds` of game time have passed.
+    bool RunUntil(const std::function<bool()>& condition, double maxSeconds);
+    uint64_t FrameCount() const { return frames_; }
+
+    void RequestQuit(int exitCode = 0) {
+        quit_ = true;
+        exitCode_ = exitCode;
+    }
+    bool QuitRequested() const { return quit_; }
+    int ExitCode() const { return exitCode_; }
+
+    // Per-frame work. `everyFrame` marks work that needs frames to happen (on the virtual clock
+    // it stops the skipping); otherwise it runs in whatever frames happen anyway.
+    using UpdateId = uint64_t;
+    UpdateId AddUpdate(std::function<void(double deltaTime)> update, bool everyFrame = true);
+    void RemoveUpdate(UpdateId id);
+
+    // A network exchange in flight; while any is alive the virtual clock does not jump.
+    class Exchange {
+      public:
+        explicit Exchange(std::shared_ptr<std::atomic<int>> counter);
+        ~Exchange();
+        Exchange(const Exchange&) = delete;
+        Exchange& operator=(const Exchange&) = delete;
+
+      private:
+        std::shared_ptr<std::atomic<int>> counter_;
+    };
+    std::unique_ptr<Exchange> BeginExchange() { return std::make_unique<Exchange>(inFlight_); }
+    int ExchangesInFlight() const { return inFlight_->load(); }
+
+    // The app's pause and focus notifications (going to the background and back).
+    Signal<bool> onPause;
+    Signal<bool> onFocus;
+    void NotifyPause(bool paused);
+    void NotifyFocus(bool focused);
+
+    void Draw(Painter& painter);
+
+  private:
+    bool WantsFrame() const;
+
+    Clock& clock_;
+    Scheduler scheduler_;
+    EventQueue events_;
+    Node root_{""};
+    Node* sceneLayer_;
+    Node* overlayLayer_;
+    Node* toastLayer_;
+    AppObjects appObjects_;
+    SceneManager scenes_;
+    Input input_;
+    std::unique_ptr<Toasts> toasts_;
+    struct Update {
+        std::function<void(double)> fn;
+        bool everyFrame;
+    };
+    std::map<UpdateId, Update> updates_;
+    UpdateId nextUpdate_ = 1;
+    std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+    uint64_t frames_ = 0;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    Engine* previous_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace engine {
+
+// The one door from network threads into the logic thread: any thread posts, the frame loop
+// delivers everything posted so far, in arrival order, between frames.
+class EventQueue {
+  public:
+    void Post(std::function<void()> event);
+    // Runs every event posted before the call; returns how many ran.
+    size_t Deliver();
+    bool Empty() const;
+    // Blocks until an event is posted or the timeout passes; true when one is waiting.
+    bool WaitForEvent(std::chrono::milliseconds timeout);
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> events_;
+};
+
+}  // namespace engine

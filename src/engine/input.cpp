@@ -1,0 +1,185 @@
+#include "engine/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input_field.h"
+#include "engine/node.h"
+#include "engine/scroll_view.h"
+
+namespace engine {
+
+namespace {
+
+Node* TopmostAt(Node& node, Vec2 p, bool& blocked) {
+    if (!node.Active()) {
+        return nullptr;
+    }
+    const auto& children = node.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Node* hit = TopmostAt(**it, p, blocked)) {
+            return hit;
+        }
+        if (blocked) {
+            return nullptr;
+        }
+    }
+    if ((node.AcceptsPointer() || node.blocksPointer) && node.HitTest(p)) {
+        if (node.AcceptsPointer() && node.Interactable()) {
+            return &node;
+        }
+        blocked = node.blocksPointer;
+    }
+    return nullptr;
+}
+
+ScrollView* ScrollAncestor(Node* node) {
+    for (Node* n = node ? node->Parent() : nullptr; n != nullptr; n = n->Parent()) {
+        if (auto* scroll = dynamic_cast<ScrollView*>(n)) {
+            return scroll;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Node* Input::HitTest(Vec2 screenPoint) const {
+    bool blocked = false;
+    return TopmostAt(root_, screenPoint, blocked);
+}
+
+void Input::PointerDown(Vec2 screenPoint) {
+    Node* hit = HitTest(screenPoint);
+    InputField* focused = FocusedField();
+    if (focused != nullptr && focused != hit) {
+        ClearFocus();
+    }
+    captured_ = hit ? hit->Weak() : std::weak_ptr<Node*>{};
+    pressStart_ = screenPoint;
+    handedToScroll_ = false;
+    if (hit != nullptr) {
+        hit->PointerDown(screenPoint);
+    }
+}
+
+void Input::PointerMove(Vec2 screenPoint) {
+    Node* node = Node::Lock(captured_);
+    if (node == nullptr) {
+        return;
+    }
+    const float slop = 24;
+    Vec2 d = screenPoint - pressStart_;
+    if (!handedToScroll_ && dynamic_cast<ScrollView*>(node) == nullptr &&
+        std::fabs(d.x) + std::fabs(d.y) > slop) {
+        if (ScrollView* scroll = ScrollAncestor(node)) {
+            node->PointerUp(screenPoint, false);
+            scroll->PointerDown(pressStart_);
+            captured_ = scroll->Weak();
+            node = scroll;
+            handedToScroll_ = true;
+        }
+    }
+    node->PointerDrag(screenPoint);
+}
+
+void Input::PointerUp(Vec2 screenPoint) {
+    Node* node = Node::Lock(captured_);
+    captured_.reset();
+    if (node == nullptr) {
+        return;
+    }
+    bool inside = node->HitTest(screenPoint);
+    if (auto* field = dynamic_cast<InputField*>(node); field && inside) {
+        focused_ = field->Weak();
+    }
+    node->PointerUp(screenPoint, inside);
+}
+
+bool Input::Tap(Node& node) {
+    if (!node.Visible() || !node.Interactable()) {
+        return false;
+    }
+    Vec2 center = node.WorldBounds().Center();
+    InputField* focused = FocusedField();
+    if (focused != nullptr && focused != &node) {
+        ClearFocus();
+    }
+    NodeRef weak = node.Weak();
+    node.PointerDown(center);
+    if (Node* still = Node::Lock(weak)) {
+        if (auto* field = dynamic_cast<InputField*>(still)) {
+            focused_ = field->Weak();
+        }
+        still->PointerUp(center, true);
+    }
+    return true;
+}
+
+InputField* Input::FocusedField() const {
+    auto* field = Node::Lock<InputField>(focused_);
+    return field != nullptr && field->Focused() && field->Visible() ? field : nullptr;
+}
+
+void Input::ClearFocus() {
+    if (auto* field = Node::Lock<InputField>(focused_)) {
+        field->SetFocused(false);
+    }
+    focused_.reset();
+}
+
+void Input::KeyDown(Key key) {
+    if (InputField* field = FocusedField()) {
+        if (key == Key::Backspace) {
+            field->Backspace();
+            return;
+        }
+        if (key == Key::Enter || key == Key::Tab || key == Key::Back) {
+            ClearFocus();
+            return;
+        }
+        if (key == Key::Space || (key >= Key::Digit0 && key <= Key::Digit9)) {
+            return;  // arrives as text
+        }
+    }
+    if (key == Key::Back) {
+        auto handlers = backHandlers_;
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+            if (it->second()) {
+                return;
+            }
+        }
+    }
+    auto listeners = keyListeners_;
+    for (auto& [id, listener] : listeners) {
+        listener(key);
+    }
+}
+
+void Input::TextTyped(const std::string& utf8) {
+    if (InputField* field = FocusedField()) {
+        field->TypeText(utf8);
+    }
+}
+
+uint64_t Input::PushBackHandler(BackHandler handler) {
+    uint64_t id = nextId_++;
+    backHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void Input::RemoveBackHandler(uint64_t id) {
+    std::erase_if(backHandlers_, [&](const auto& h) { return h.first == id; });
+}
+
+uint64_t Input::AddKeyListener(std::function<void(Key)> listener) {
+    uint64_t id = nextId_++;
+    keyListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Input::RemoveKeyListener(uint64_t id) {
+    std::erase_if(keyListeners_, [&](const auto& h) { return h.first == id; });
+}
+
+}  // namespace engine

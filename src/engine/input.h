@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+class Node;
+class InputField;
+
+enum class Key {
+    Back,
+    Enter,
+    Space,
+    Backspace,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Other
+};
+
+// Routes pointer, key and text input into the widget tree. A press is captured by the topmost
+// visible node under it that accepts the pointer; a node with `blocksPointer` (a modal panel)
+// swallows presses that reach it. Release over the captured node is a click. A drag that starts
+// on a button inside a scroll view hands the press over to the scroll view.
+class Input {
+  public:
+    explicit Input(Node& root) : root_(root) {}
+
+    void PointerDown(Vec2 screenPoint);
+    void PointerMove(Vec2 screenPoint);
+    void PointerUp(Vec2 screenPoint);
+    void KeyDown(Key key);
+    void TextTyped(const std::string& utf8);
+
+    // Taps a node the way a player would: a press and a release at its centre. False when the
+    // node is hidden or not interactable.
+    bool Tap(Node& node);
+
+    Node* HitTest(Vec2 screenPoint) const;
+    InputField* FocusedField() const;
+    void ClearFocus();
+
+    // Back-key handlers, newest first; a handler returning true consumes the key.
+    using BackHandler = std::function<bool()>;
+    uint64_t PushBackHandler(BackHandler handler);
+    void RemoveBackHandler(uint64_t id);
+    // Other keys (the match's keyboard play); every listener sees every key.
+    uint64_t AddKeyListener(std::function<void(Key)> listener);
+    void RemoveKeyListener(uint64_t id);
+
+  private:
+    Node& root_;
+    std::weak_ptr<Node*> captured_;
+    std::weak_ptr<Node*> focused_;
+    Vec2 pressStart_;
+    bool handedToScroll_ = false;
+    uint64_t nextId_ = 1;
+    std::vector<std::pair<uint64_t, BackHandler>> backHandlers_;
+    std::vector<std::pair<uint64_t, std::function<void(Key)>>> keyListeners_;
+};
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "app/main_entry.h"
+
+int main(int argc, char** argv) {
+    return app::MainEntry(argc, argv);
+}
