@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/painter.h"
+#include "engine/sqlite_preference_store.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ Engine::Engine(Clock& clock)
         layer->SetSize({kDesignWidth, kDesignHeight});
     }
     toasts_ = std::make_unique<Toasts>(*toastLayer_);
+    memoryPrefs_ = std::make_unique<MemoryPreferenceStore>();
+    prefs_ = memoryPrefs_.get();
     currentEngine = this;
 }
 

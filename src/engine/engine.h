@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "engine/app_objects.h"
+#include "engine/audio_output.h"
 #include "engine/clock.h"
+#include "engine/device_services.h"
 #include "engine/event_queue.h"
+#include "engine/image_store.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/preference_store.h"
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
 #include "engine/signal.h"
@@ -47,6 +51,19 @@ class Engine {
     AppObjects& AppWide() { return appObjects_; }
     Input& GetInput() { return input_; }
     Toasts& GetToasts() { return *toasts_; }
+    ImageStore& Images() { return images_; }
+
+    // Services plugged in by the front-end (window or headless); the defaults do nothing, or
+    // keep preferences in memory, so an engine in a test works as it is.
+    AudioOutput& Audio() { return *audio_; }
+    void SetAudio(AudioOutput* audio) { audio_ = audio ? audio : &nullAudio_; }
+    DeviceServices& Device() { return *device_; }
+    void SetDevice(DeviceServices* device) { device_ = device ? device : &nullDevice_; }
+    PreferenceStore& Prefs() { return *prefs_; }
+    void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs ? prefs : memoryPrefs_.get(); }
+    // The directory for the preference store and downloads.
+    const std::string& DataDir() const { return dataDir_; }
+    void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
 
     // Screen root with three layers, bottom to top: scene, app-wide overlays, toasts.
     Node& Root() { return root_; }
@@ -109,6 +126,14 @@ class Engine {
     SceneManager scenes_;
     Input input_;
     std::unique_ptr<Toasts> toasts_;
+    ImageStore images_;
+    NullAudioOutput nullAudio_;
+    AudioOutput* audio_ = &nullAudio_;
+    RecordingDeviceServices nullDevice_;
+    DeviceServices* device_ = &nullDevice_;
+    std::unique_ptr<PreferenceStore> memoryPrefs_;
+    PreferenceStore* prefs_;
+    std::string dataDir_ = ".";
     struct Update {
         std::function<void(double)> fn;
         bool everyFrame;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// What the device offers beyond the screen: vibration, the clipboard, opening addresses in the
+// browser. The desktop implements it with SDL; tests use the recording one.
+class DeviceServices {
+  public:
+    virtual ~DeviceServices() = default;
+    // One short vibration; a logged no-op where the device has no haptics.
+    virtual void Vibrate() = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual std::string GetClipboardText() = 0;
+    // Opens an http(s) or mailto address outside the game; false when nothing could open it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+class RecordingDeviceServices final : public DeviceServices {
+  public:
+    void Vibrate() override { ++vibrations; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string GetClipboardText() override { return clipboard; }
+    bool OpenUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return true;
+    }
+    int vibrations = 0;
+    std::string clipboard;
+    std::vector<std::string> openedUrls;
+};
+
+}  // namespace engine
