@@ -2,7 +2,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { seatsInPlay, afterThrow, nextSeat, afterTimeout, lastStandingRank } = require('../src/rules/turn');
+const { seatsInPlay, afterThrow, nextSeat, afterTimeout, finalRanks, shownRank } = require('../src/rules/turn');
 
 test('seats in play by table size', () => {
   assert.deepEqual(seatsInPlay(2), [0, 2]);
@@ -38,9 +38,21 @@ test('three lives absorb three timeouts, the fourth retires', () => {
   assert.deepEqual(outcomes, [2, 1, 0, 'retired']);
 });
 
-test('the last seat standing is placed only while a place is left', () => {
+test('final ranks: finishers in order, then the seat still playing, then leavers, last to go highest', () => {
   const cases = [
-    [0, 2, 1], [1, 2, 0], [0, 4, 1], [1, 4, 2], [2, 4, 3], [3, 4, 0], [1, 3, 2], [2, 3, 0],
+    { finished: [2], standing: 0, departed: [], n: 2, ranks: { 2: 1, 0: 2 } },
+    { finished: [], standing: 0, departed: [2], n: 2, ranks: { 0: 1, 2: 2 } },
+    { finished: [1, 3, 0], standing: 2, departed: [], n: 4, ranks: { 1: 1, 3: 2, 0: 3, 2: 4 } },
+    { finished: [0], standing: 3, departed: [1, 2], n: 4, ranks: { 0: 1, 3: 2, 2: 3, 1: 4 } },
+    { finished: [0, 1], standing: null, departed: [2], n: 3, ranks: { 0: 1, 1: 2, 2: 3 } },
   ];
-  for (const [taken, players, rank] of cases) assert.equal(lastStandingRank(taken, players), rank, `${taken}/${players}`);
+  for (const c of cases) {
+    const ranks = finalRanks({ finished: c.finished, standing: c.standing, departed: c.departed, noOfPlayers: c.n });
+    assert.deepEqual(Object.fromEntries(ranks), c.ranks, JSON.stringify(c));
+  }
+});
+
+test('the last place is shown as no place', () => {
+  const cases = [[1, 2, 1], [2, 2, 0], [2, 3, 2], [3, 3, 0], [3, 4, 3], [4, 4, 0], [0, 4, 0]];
+  for (const [rank, n, shown] of cases) assert.equal(shownRank(rank, n), shown, `${rank}/${n}`);
 });

@@ -20,7 +20,7 @@ function fakeLedger() {
       this.started.push(match);
       return this.refuse ? { ok: false, userId: this.refuse } : { ok: true };
     },
-    prizes: (n, fee) => (n === 2 ? [Math.round(fee * 2 * 0.9)] : [fee * 2, fee, Math.round(fee * 0.5)].slice(0, n - 1)),
+    prizes: (n, fee) => (n === 2 ? [Math.round(fee * 2 * 0.9), 0] : [fee * 2, fee, Math.round(fee * 0.5), 0].slice(0, n)),
     finishMatch(match) {
       this.finished.push(match);
     },
@@ -240,7 +240,7 @@ test('bringing every token home: complete_turn, end_game with places and prizes,
       noOfPlayers: 2,
       results: [
         { userId: user(1).id, rank: 1, prizePaise: 3600 },
-        { userId: user(2).id, rank: 0, prizePaise: 0 },
+        { userId: user(2).id, rank: 2, prizePaise: 0 },
       ],
     },
   ]);
@@ -313,7 +313,10 @@ test('a player who leaves mid-match forfeits; with two players the other wins at
   assert.deepEqual(last(sockets[0], 'playerLeft'), { room: '123456', position: 2 });
   const end = last(sockets[0], 'end_game');
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank]), [[0, 1], [2, 0]]);
-  assert.equal(ledger.finished[0].results.find((r) => r.rank === 1).userId, user(1).id);
+  assert.deepEqual(ledger.finished[0].results, [
+    { userId: user(1).id, rank: 1, prizePaise: 3600 },
+    { userId: user(2).id, rank: 2, prizePaise: 0 },
+  ]);
 });
 
 test('four players: places 1 to 3 by finishing order, the last is unplaced', () => {
@@ -333,7 +336,7 @@ test('four players: places 1 to 3 by finishing order, the last is unplaced', () 
   assert.deepEqual(ranks, [1, 2, 3]);
   const end = last(sockets[3], 'end_game');
   assert.deepEqual(end.game_data.map((d) => [d.player_index, d.rank, d.amount]), [[0, 1, 40], [1, 2, 20], [2, 3, 10], [3, 0, 0]]);
-  assert.equal(ledger.finished[0].results.length, 4);
+  assert.deepEqual(ledger.finished[0].results.map((r) => r.rank), [1, 2, 3, 4]);
 });
 
 test('waiting: a player who cannot pay is unseated instead of starting; an unfilled table expires', () => {
@@ -368,4 +371,18 @@ test('a shutdown refunds a running match', () => {
   const { table, ledger } = startedTable({ dice: [] });
   table.close('server shutdown');
   assert.deepEqual(ledger.aborted, ['match-1']);
+});
+
+test('leavers rank below the seat still playing and win nothing, even in a paid place', () => {
+  const { table, sockets, ledger } = startedTable({ noOfPlayers: 3, dice: [] });
+  table.leave(1);
+  assert.equal(last(sockets[0], 'end_game'), undefined, 'two seats still play');
+  table.leave(2);
+  assert.deepEqual(ledger.finished[0].results, [
+    { userId: user(1).id, rank: 1, prizePaise: 4000 },
+    { userId: user(3).id, rank: 2, prizePaise: 0 },
+    { userId: user(2).id, rank: 3, prizePaise: 0 },
+  ]);
+  const end = last(sockets[0], 'end_game');
+  assert.deepEqual(end.game_data.map((d) => [d.player_index, d.rank, d.amount]), [[0, 1, 40], [2, 0, 0], [1, 0, 0], [3, 0, 0]]);
 });

@@ -32,12 +32,20 @@ function afterTimeout(life) {
   return life > 0 ? { life: life - 1, retired: false } : { life, retired: true };
 }
 
-// Places are 1 to noOfPlayers - 1: the last seat still playing when everyone else has
-// finished or gone takes the next place only if one is left, so at a full finish the last
-// seat is unplaced, while a seat whose opponents all left wins.
-function lastStandingRank(placesTaken, noOfPlayers) {
-  const rank = placesTaken + 1;
-  return rank <= noOfPlayers - 1 ? rank : 0;
+// The full finishing order, one distinct rank 1..n per seat: seats that brought every token
+// home in the order they did, then the seat still playing when the match ended, then the
+// seats that left or were retired, the last to go ranking highest.
+function finalRanks({ finished, standing, departed, noOfPlayers }) {
+  const ranks = new Map();
+  finished.forEach((seat, i) => ranks.set(seat, i + 1));
+  if (standing !== null) ranks.set(standing, finished.length + 1);
+  departed.forEach((seat, i) => ranks.set(seat, noOfPlayers - i));
+  return ranks;
 }
 
-module.exports = { MAX_THROWS, seatsInPlay, afterThrow, nextSeat, afterTimeout, lastStandingRank };
+// The place a seat is shown with: 1 to n - 1, while the last place is shown as none (0).
+function shownRank(rank, noOfPlayers) {
+  return rank >= 1 && rank <= noOfPlayers - 1 ? rank : 0;
+}
+
+module.exports = { MAX_THROWS, seatsInPlay, afterThrow, nextSeat, afterTimeout, finalRanks, shownRank };

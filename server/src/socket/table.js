@@ -5,7 +5,7 @@
 // it talks to the seats through their sockets and to the money through the ledger.
 
 const { YARD, HOME, MAXLIFE, applyMove, hasAnyMove } = require('../rules/board');
-const { seatsInPlay, afterThrow, nextSeat, afterTimeout, lastStandingRank } = require('../rules/turn');
+const { seatsInPlay, afterThrow, nextSeat, afterTimeout, finalRanks, shownRank } = require('../rules/turn');
 
 const PAISE_PER_UNIT = 100;
 
@@ -61,7 +61,8 @@ class Table {
     this.turnTimer = null;
     this.stepTimer = null;
     this.bonus = 0;
-    this.placesTaken = 0;
+    this.finishedOrder = [];
+    this.departed = [];
     if (roomType === 'private') {
       const { waitMs, graceMs } = services.timing;
       this.waitTimer = services.scheduler.setTimeout(() => this.expire(), waitMs + graceMs);
@@ -134,14 +135,17 @@ class Table {
       this.unseat(index, 'left');
       return;
     }
-    if (this.phase !== 'playing') return;
+    if (this.phase !== 'playing' || this.seats[index].isLeft) return;
     this.log(`table ${this.room}: seat ${index} left the match`);
     this.retire(index);
     this.settleAfterRetirement(index);
   }
 
+  // A seat that leaves or runs out of lives plays no further part; one that had already
+  // brought every token home keeps its place.
   retire(index) {
     const seat = this.seats[index];
+    if (!seat.isDone) this.departed.push(index);
     seat.isLeft = true;
     seat.isDone = true;
     this.emitAll('playerLeft', { room: this.room, position: index });
@@ -348,8 +352,8 @@ class Table {
       if (result.finished) this.bonus += 1;
       if (result.allHome) {
         seat.isDone = true;
-        this.placesTaken += 1;
-        seat.rank = this.placesTaken;
+        this.finishedOrder.push(index);
+        seat.rank = this.finishedOrder.length;
         this.log(`table ${this.room}: seat ${index} finished in place ${seat.rank}`);
         this.emitAll('complete_turn', { room: this.room, player_position: index, rank: seat.rank });
       }
@@ -405,19 +409,20 @@ class Table {
     if (this.phase !== 'playing') return true;
     const playing = this.order.filter((index) => this.canPlay(index));
     if (playing.length > 1) return false;
-    if (playing.length === 1) {
-      const seat = this.seats[playing[0]];
-      const rank = lastStandingRank(this.placesTaken, this.noOfPlayers);
-      if (rank > 0) {
-        this.placesTaken += 1;
-        seat.rank = rank;
-      }
-      seat.isDone = true;
-    }
+    const standing = playing.length === 1 ? playing[0] : null;
+    const ranks = finalRanks({
+      finished: this.finishedOrder,
+      standing,
+      departed: this.departed,
+      noOfPlayers: this.noOfPlayers,
+    });
+    for (const [index, rank] of ranks) this.seats[index].rank = rank;
+    if (standing !== null) this.seats[standing].isDone = true;
     this.finish();
     return true;
   }
 
+  // Pays the prizes by rank (nothing to a seat that left) and tells every seat the result.
   finish() {
     this.cancelTurnTimers();
     this.phase = 'ended';
@@ -428,11 +433,15 @@ class Table {
     } catch (err) {
       this.log(`table ${this.room}: prize table failed: ${err.message}`);
     }
-    const results = this.order.map((index) => {
-      const seat = this.seats[index];
-      const prizePaise = seat.rank > 0 ? (prizes[seat.rank - 1] ?? 0) : 0;
-      return { index, seat, userId: seat.user.id, rank: seat.rank, prizePaise };
-    });
+    const results = this.order
+      .map((index) => {
+        const seat = this.seats[index];
+        const gone = seat.isLeft && !this.finishedOrder.includes(index);
+        const prizePaise = gone ? 0 : (prizes[seat.rank - 1] ?? 0);
+        const shown = gone ? 0 : shownRank(seat.rank, this.noOfPlayers);
+        return { index, seat, userId: seat.user.id, rank: seat.rank, shown, prizePaise };
+      })
+      .sort((a, b) => a.rank - b.rank);
     try {
       ledger.finishMatch({
         matchId: this.matchId,
@@ -444,13 +453,11 @@ class Table {
     } catch (err) {
       this.log(`table ${this.room}: paying the prizes failed: ${err.message}`);
     }
-    const ranked = results.filter((r) => r.rank > 0).sort((a, b) => a.rank - b.rank);
-    const unranked = results.filter((r) => r.rank === 0);
     const empty = [0, 1, 2, 3].filter((index) => !this.order.includes(index));
     const gameData = [
-      ...[...ranked, ...unranked].map((r) => ({
+      ...results.map((r) => ({
         player_index: r.index,
-        rank: r.rank,
+        rank: r.shown,
         amount: r.prizePaise / PAISE_PER_UNIT,
         name: r.seat.user.name,
         numeric_id: Number(r.seat.user.numeric_id) || 0,
@@ -511,7 +518,7 @@ class Table {
       users: [0, 1, 2, 3].map((index) => this.userState(index)),
       current_turn: this.turn ? this.turn.seat : 0,
       players_done: this.seats.filter((seat) => seat?.isDone).length,
-      players_won: this.placesTaken,
+      players_won: this.finishedOrder.length,
       room_type: this.roomType,
     };
   }
