@@ -1,0 +1,33 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// The game-event trace: one JSON object per line, written as events happen (turns, rolls, moves,
+// captures, socket traffic). Simulations, bots and tests read it. Off unless a file is opened.
+class Trace {
+  public:
+    static Trace& Instance();
+
+    bool Open(const std::string& path);
+    void Close();
+    bool Enabled() const { return out_ != nullptr; }
+    // Writes {"t": game time, "event": event, ...fields}; fields must be a JSON object.
+    void Write(const std::string& event, nlohmann::json fields = nlohmann::json::object());
+    // In-memory capture for tests (every written line is also kept here while capturing).
+    void StartCapture();
+    std::vector<nlohmann::json> StopCapture();
+
+  private:
+    std::unique_ptr<std::ofstream> out_;
+    bool capturing_ = false;
+    std::vector<nlohmann::json> captured_;
+};
+
+}  // namespace engine
