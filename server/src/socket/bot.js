@@ -39,12 +39,17 @@ class Bot {
   }
 
   // Emits with an acknowledgement; `apply` runs inside the acknowledgement callback, before any
-  // event that arrived after it is handled.
+  // event that arrived after it is handled. The answer is logged among the events as
+  // `ack:EVENT`, so that the log is the bot's whole timeline.
   emit(event, payload = {}, apply = (answer) => answer) {
     return new Promise((resolve, reject) => {
       this.socket.timeout(this.ackTimeoutMs).emit(event, payload, (err, answer) => {
-        if (err) reject(new Error(`${event}: no answer`));
-        else resolve(apply(answer));
+        if (err) {
+          reject(new Error(`${event}: no answer`));
+          return;
+        }
+        this.events.push({ event: `ack:${event}`, payload: answer, sent: payload });
+        resolve(apply(answer));
       });
     });
   }
@@ -58,9 +63,10 @@ class Bot {
     return new Promise((resolve) => this.waiters.push({ event, match, resolve }));
   }
 
-  // Resolves with the first `event` seen so far or later that passes `match`.
-  seen(event, match = () => true) {
-    const found = this.events.find((e) => e.event === event && match(e.payload));
+  // Resolves with the first `event` at or after position `since` of the log (received so far or
+  // later) that passes `match`.
+  seen(event, match = () => true, since = 0) {
+    const found = this.events.slice(since).find((e) => e.event === event && match(e.payload));
     return found ? Promise.resolve(found.payload) : this.next(event, match);
   }
 

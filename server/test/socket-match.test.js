@@ -1,0 +1,189 @@
+'use strict';
+
+// Whole matches between socket.io-client connections on loopback against the real server.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, within } = require('./socket-harness');
+const { applyMove } = require('../src/rules/board');
+
+// Replays one player's timeline (events and its own answers) with the board rules and checks
+// that every throw request, move and capture the server reported is consistent with them.
+function replay(bot, noOfPlayers) {
+  const seats = { 2: [0, 2], 3: [0, 1, 2], 4: [0, 1, 2, 3] }[noOfPlayers];
+  let board = [0, 1, 2, 3].map(() => [-1, -1, -1, -1]);
+  let seatOf = {};
+  let inPlay = seats.slice();
+  let lastKilled = [];
+  let coming = null;
+  for (const { event, payload, sent } of bot.events) {
+    if (event === 'startGame') {
+      seatOf = Object.fromEntries(payload.table.users.filter((u) => u.is_active).map((u) => [u.id, u.position]));
+      assert.equal(typeof payload.room, 'string');
+      assert.equal(typeof payload.position, 'number');
+      assert.equal(payload.game_started, true);
+    } else if (event === 'make_diceroll') {
+      assert.equal(typeof payload.dice, 'number');
+      assert.equal(payload.dices_rolled[payload.dices_rolled.length - 1], payload.dice, 'the coming throw is listed last');
+      for (const entry of payload.tokens) {
+        assert.equal(typeof entry.user_id, 'string');
+        assert.equal(entry.tokens.length, 4);
+        if (inPlay.includes(seatOf[entry.user_id])) assert.deepEqual(entry.tokens, board[seatOf[entry.user_id]], 'resynchronised squares match the replay');
+      }
+      coming = payload;
+    } else if (event === 'ack:dice_rolled' || event === 'dice_rolled') {
+      const value = event === 'dice_rolled' ? payload.dice_value : payload.dice;
+      assert.equal(value, coming.dice, 'a throw gives the value announced with its request');
+      if (event === 'dice_rolled') assert.notEqual(payload.position, bot.seat, 'own throws come as answers only');
+    } else if (event === 'move_made' || event === 'ack:move_made') {
+      const move = event === 'move_made' ? payload : { player_index: Number(sent.player_index), token_index: Number(sent.token_index), dice_value: Number(sent.dice_value) };
+      if (event === 'move_made') assert.notEqual(payload.player_index, bot.seat, 'own moves come as answers only');
+      const result = applyMove(board, inPlay, move.player_index, move.token_index, move.dice_value);
+      assert.ok(result, `legal move ${JSON.stringify(move)}`);
+      board = result.tokens;
+      lastKilled = result.killed.map((k) => ({ user: k.seat, token: k.token }));
+    } else if (event === 'token_killed') {
+      assert.deepEqual(payload.dead_tokens, lastKilled, 'the reported capture is the rules\' capture');
+    } else if (event === 'playerLeft') {
+      inPlay = inPlay.filter((seat) => seat !== payload.position);
+    }
+  }
+  return board;
+}
+
+test('a two-player private match from seating to end_game, with the money settled', async (t) => {
+  const h = await startServer({ seed: 11 });
+  t.after(() => h.close());
+  const a = await h.player({ deposit: 100 });
+  const b = await h.player({ deposit: 20 });
+  const joinedA = within(a.next('playerJoin'), 'playerJoin');
+  const room = await h.privateRoom([a, b], 20);
+  assert.match(room, /^\d{6}$/);
+  assert.deepEqual(await joinedA, { room, position: 2, name: b.user.username, profile: '' });
+  const [endA, endB] = await within(Promise.all([a.seen('end_game'), b.seen('end_game')]), 'end_game');
+  assert.deepEqual(endA, endB);
+  assert.equal(endA.room, room);
+  assert.equal(endA.game_data.length, 4);
+  const winner = endA.game_data[0];
+  assert.equal(winner.rank, 1);
+  assert.equal(winner.amount, 36);
+  assert.equal(typeof winner.numeric_id, 'number');
+  assert.equal(endA.game_data[1].rank, 0);
+  const boardA = replay(a, 2);
+  const boardB = replay(b, 2);
+  assert.deepEqual(boardA, boardB);
+  assert.deepEqual(boardA[winner.player_index], [56, 56, 56, 56]);
+  const complete = a.events.find((e) => e.event === 'complete_turn').payload;
+  assert.deepEqual(complete, { room, player_position: winner.player_index, rank: 1 });
+  const winnerBot = winner.player_index === a.seat ? a : b;
+  const loserBot = winnerBot === a ? b : a;
+  const before = { [a.user.id]: 100, [b.user.id]: 20 };
+  assert.equal(h.ctx.ledger.balances(winnerBot.user.id).win_wallet, 3600);
+  const total = (bot) => {
+    const { main_wallet, win_wallet } = h.ctx.ledger.balances(bot.user.id);
+    return main_wallet + win_wallet;
+  };
+  assert.equal(total(winnerBot), (before[winnerBot.user.id] - 20 + 36) * 100);
+  assert.equal(total(loserBot), (before[loserBot.user.id] - 20) * 100);
+  assert.ok(h.ctx.ledger.checkInvariant().ok);
+  assert.deepEqual(h.refusals(), []);
+  assert.equal((await a.join()).joined, 0, 'after the end the player holds no seat');
+});
+
+test('a four-player public match fills by seats and fee and ranks three places', async (t) => {
+  const h = await startServer({ seed: 5 });
+  t.after(() => h.close());
+  const bots = [];
+  for (let i = 0; i < 4; i++) bots.push(await h.player());
+  const other = await h.player();
+  const answers = [];
+  for (const bot of bots.slice(0, 3)) answers.push(await bot.joinPublic(4, 50));
+  assert.equal((await other.joinPublic(2, 50)).table.room === answers[0].table.room, false, 'another size is another table');
+  answers.push(await bots[3].joinPublic(4, 50));
+  assert.deepEqual(answers.map((r) => r.position), [0, 1, 2, 3]);
+  assert.equal(new Set(answers.map((r) => r.table.room)).size, 1);
+  assert.deepEqual(answers[2].table.users.map((u) => u.is_active), [true, true, true, false]);
+  const ends = await within(Promise.all(bots.map((bot) => bot.seen('end_game'))), 'end_game', 30000);
+  const ranks = ends[0].game_data.map((d) => d.rank);
+  assert.deepEqual(ranks, [1, 2, 3, 0]);
+  assert.deepEqual(ends[0].game_data.map((d) => d.amount), [120, 60, 0, 0]);
+  const finished = bots[0].events.filter((e) => e.event === 'complete_turn').map((e) => e.payload.rank);
+  assert.deepEqual(finished, [1, 2, 3]);
+  for (const bot of bots) replay(bot, 4);
+  assert.ok(h.ctx.ledger.checkInvariant().ok);
+  assert.deepEqual(h.refusals(), []);
+});
+
+test('join_previous resumes a turn mid-throw and mid-move on a new connection', async (t) => {
+  const h = await startServer({ seed: 7 }); // seat 0 first, throwing 6 then 3
+  t.after(() => h.close());
+  const a = await h.player({ autoplay: false });
+  const b = await h.player({ autoplay: false });
+  const firstPrompt = within(a.next('make_diceroll'), 'make_diceroll');
+  await h.privateRoom([a, b]);
+  assert.equal((await firstPrompt).position, 0);
+  a.close();
+  const a2 = await h.connect(a.token, false);
+  assert.equal((await a2.join()).joined, 1);
+  const resumed = await a2.resume();
+  assert.equal(resumed.status, 1);
+  assert.equal(resumed.position, 0);
+  assert.equal(resumed.game_started, true);
+  assert.equal(resumed.current_turn_type, 'roll');
+  assert.deepEqual(resumed.dices_rolled, [6]);
+  assert.equal(resumed.table.current_turn, 0);
+  assert.equal(typeof resumed.turn_start_at, 'number');
+  assert.deepEqual(a2.DiceArray, []);
+  const again = within(a2.next('make_diceroll'), 'second make_diceroll');
+  assert.equal((await a2.roll()).dice, 6);
+  assert.deepEqual((await again).dices_rolled, [6, 3]);
+  const moveRequest = within(a2.next('make_move'), 'make_move');
+  assert.deepEqual((await a2.roll()).dices_rolled, [6, 3]);
+  assert.deepEqual((await moveRequest).dices_rolled, [6, 3]);
+  h.scheduler.advance(10000);
+  a2.close();
+  const a3 = await h.connect(a.token, false);
+  await a3.join();
+  const mid = await a3.resume();
+  assert.equal(mid.current_turn_type, 'move');
+  assert.deepEqual(mid.dices_rolled, [6, 3]);
+  assert.equal(mid.turn_start_at, 20);
+  const seen = within(b.next('move_made'), 'move_made at the other seat');
+  assert.equal((await a3.move(0, 6)).status, 1);
+  assert.deepEqual(await seen, { room: mid.table.room, player_index: 0, token_index: 0, dice_value: 6 });
+  assert.deepEqual(h.refusals(), []);
+});
+
+test('a disconnected player keeps the seat: each timed-out turn costs a life, then retirement', async (t) => {
+  const h = await startServer({ seed: 3 });
+  t.after(() => h.close());
+  const a = await h.player({ autoplay: false });
+  const b = await h.player();
+  const room = await h.privateRoom([a, b]);
+  a.close();
+  const seatA = a.seat;
+  const lives = [];
+  let since = 0;
+  for (let round = 0; round < 4; round++) {
+    await within(b.seen('make_diceroll', (p) => p.position === seatA, since), `turn ${round} of the absent seat`);
+    h.scheduler.advance(30999);
+    assert.equal(b.count('life_deduct'), round, 'not before the turn time and its grace are over');
+    since = b.events.length;
+    h.scheduler.advance(1);
+    if (round < 3) {
+      assert.deepEqual(await within(b.seen('life_deduct', () => true, since), 'life_deduct'), { room, position: seatA });
+      lives.push(h.ctx.lobby.tables.get(room).seats[seatA].life);
+    }
+    if (round === 1) {
+      const back = await h.connect(a.token, false);
+      assert.equal((await back.join()).joined, 1);
+      assert.equal((await back.resume()).table.users[seatA].life, 1);
+      back.close();
+    }
+  }
+  assert.deepEqual(lives, [2, 1, 0]);
+  assert.deepEqual(await within(b.seen('playerLeft'), 'playerLeft'), { room, position: seatA });
+  const end = await within(b.seen('end_game'), 'end_game');
+  assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank, d.amount]), [[b.seat, 1, 36], [seatA, 0, 0]]);
+  assert.ok(h.ctx.ledger.checkInvariant().ok);
+});
