@@ -6,7 +6,15 @@ const fs = require('node:fs');
 const { Server } = require('socket.io');
 const { openDatabase } = require('./db');
 const { buildApi } = require('./http/api');
-const { DEFAULT_APP_SETTINGS } = require('./http/app_version');
+const { AppSettings } = require('./http/app_settings');
+const { Accounts } = require('./accounts/accounts');
+const { OtpStore } = require('./accounts/otp_store');
+const { PictureStore } = require('./accounts/picture_store');
+const { EmailVerifications } = require('./accounts/email_verifications');
+const { FacebookIdentity } = require('./accounts/facebook_identity');
+const { Ledger } = require('./ledger/ledger');
+const { Histories } = require('./ledger/histories');
+const { Withdrawals } = require('./ledger/withdrawals');
 
 const defaultLog = (line) => process.stderr.write(`${line}\n`);
 
@@ -35,8 +43,21 @@ async function createServer(opts = {}) {
     tlsKey: opts.tlsKey,
   };
   const log = opts.log ?? defaultLog;
+  const now = opts.now ?? Date.now;
   const db = openDatabase(options.dbFile);
-  const ctx = { db, accounts: null, ledger: null, options, log, appSettings: { ...DEFAULT_APP_SETTINGS } };
+  const ctx = { db, options, log, now, baseUrl: '' };
+  const pictures = new PictureStore(db, { now });
+  ctx.pictures = pictures;
+  ctx.accounts = new Accounts(db, { now, pictures, publicUrl: () => ctx.baseUrl });
+  ctx.ledger = new Ledger(db, { now });
+  ctx.histories = new Histories(db);
+  ctx.withdrawals = new Withdrawals(db, ctx.ledger);
+  ctx.otps = new OtpStore(db, { now, dev: options.dev, log });
+  ctx.emailVerifications = new EmailVerifications(db, { now });
+  ctx.facebook = new FacebookIdentity({ dev: options.dev });
+  ctx.appSettings = new AppSettings(db);
+  const aborted = ctx.ledger.abortAllRunning();
+  if (aborted > 0) log(`refunded the stakes of ${aborted} matches left running by an earlier run`);
 
   const api = buildApi(ctx);
   const tls = Boolean(options.tlsCert && options.tlsKey);
@@ -48,15 +69,24 @@ async function createServer(opts = {}) {
   const socketModule = loadSocketModule(log);
   if (socketModule) socketModule.attachSocket(io, ctx);
 
-  await new Promise((resolve, reject) => {
-    httpServer.once('error', reject);
-    httpServer.listen(options.port, options.host, () => {
-      httpServer.off('error', reject);
-      resolve();
+  try {
+    await new Promise((resolve, reject) => {
+      httpServer.once('error', reject);
+      httpServer.listen(options.port, options.host, () => {
+        httpServer.off('error', reject);
+        resolve();
+      });
     });
-  });
+  } catch (err) {
+    if (ctx.onClose) await ctx.onClose();
+    io.close();
+    db.close();
+    throw err;
+  }
   const port = httpServer.address().port;
-  const hostForUrl = options.host.includes(':') ? `[${options.host}]` : options.host;
+  const wildcard = options.host === '0.0.0.0' || options.host === '::';
+  const urlHost = wildcard ? '127.0.0.1' : options.host;
+  const hostForUrl = urlHost.includes(':') ? `[${urlHost}]` : urlHost;
   const url = `${tls ? 'https' : 'http'}://${hostForUrl}:${port}`;
   ctx.baseUrl = url;
 
@@ -65,6 +95,7 @@ async function createServer(opts = {}) {
     if (closing) return closing;
     closing = (async () => {
       if (ctx.onClose) await ctx.onClose();
+      ctx.ledger.abortAllRunning();
       const closed = new Promise((resolve) => io.close(() => resolve()));
       httpServer.closeAllConnections();
       await closed;

@@ -1,24 +1,39 @@
 'use strict';
-// Builds the express application serving the HTTP API.
+// Builds the express application: the API, the payment page, pictures and, with --dev, the test hooks.
 const express = require('express');
-const { appVersionRoute } = require('./app_version');
+const { appVersionRoute } = require('./app_settings');
+const { mountAccountRoutes } = require('./account_routes');
+const { mountProfileRoutes } = require('./profile_routes');
+const { mountWalletRoutes } = require('./wallet_routes');
+const { mountDevRoutes } = require('./dev_routes');
+const { mountPaymentPage } = require('../payment/payment_page');
 
 function buildApi(ctx) {
   const app = express();
   app.disable('x-powered-by');
-  app.set('trust proxy', false);
-  app.use(express.urlencoded({ extended: false, limit: '64kb' }));
+  app.set('query parser', 'simple');
+  app.use((req, res, next) => {
+    res.set('X-Content-Type-Options', 'nosniff');
+    next();
+  });
+  app.use(express.urlencoded({ extended: false, limit: '64kb', parameterLimit: 100 }));
 
   app.get('/app_version', appVersionRoute(ctx));
   app.post('/app_version', appVersionRoute(ctx));
+  mountAccountRoutes(app, ctx);
+  mountProfileRoutes(app, ctx);
+  mountWalletRoutes(app, ctx);
+  mountPaymentPage(app, ctx);
+  if (ctx.options.dev) mountDevRoutes(app, ctx);
 
   app.use((req, res) => {
     res.status(404).json({ status: 0, message: 'Not found', data: {} });
   });
   app.use((err, req, res, next) => {
-    ctx.log(`http ${req.method} ${req.path} failed: ${err.message}`);
+    const clientError = Number.isInteger(err.status) && err.status >= 400 && err.status < 500;
+    ctx.log(`http ${req.method} ${req.path} ${clientError ? 'refused' : 'failed'}: ${err.message}`);
     if (res.headersSent) return next(err);
-    res.status(err.status && err.status < 500 ? err.status : 500).json({ status: 0, message: 'Bad request', data: {} });
+    res.status(clientError ? err.status : 500).json({ status: 0, message: clientError ? 'Bad request' : 'Server error', data: {} });
   });
   return app;
 }

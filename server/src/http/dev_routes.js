@@ -1,0 +1,96 @@
+'use strict';
+// Test hooks, mounted only with --dev: read one-time passwords, set the version answer, end
+// sessions, move money in as the operator would, settle withdrawals and check the books.
+const valid = require('../accounts/validation');
+const { fieldOrQuery } = require('./fields');
+const { ok, refuse } = require('./envelope');
+const { parseUnits, toUnits } = require('../ledger/money');
+const { profileRecord } = require('./profile_record');
+const { randomHex } = require('../accounts/secrets');
+
+function mountDevRoutes(app, ctx) {
+  const userFrom = (req) => {
+    const mobile = valid.mobileNo(fieldOrQuery(req, 'mobile_no') ?? '');
+    if (mobile) return ctx.accounts.byMobile(mobile);
+    const numericId = fieldOrQuery(req, 'numeric_id');
+    return numericId && /^\d{1,12}$/.test(numericId) ? ctx.accounts.byNumericId(numericId) : null;
+  };
+  const withUser = (handler) => (req, res) => {
+    const user = userFrom(req);
+    if (!user) return res.status(404).json({ status: 0, message: 'Unknown account', data: {} });
+    return handler(req, res, user);
+  };
+
+  app.get('/dev/otp', (req, res) => {
+    const mobile = valid.mobileNo(fieldOrQuery(req, 'mobile_no') ?? '');
+    const otp = mobile ? ctx.otps.devCode(mobile) : null;
+    if (!otp) return res.status(404).json({ otp: null });
+    res.json({ otp });
+  });
+
+  app.post('/dev/app_version', (req, res) => {
+    const changes = {};
+    const value = fieldOrQuery(req, 'value');
+    if (value !== undefined) {
+      if (!/^\d{1,6}$/.test(value)) return refuse(res, 'value must be a whole number');
+      changes.value = Number(value);
+    }
+    const maintenance = fieldOrQuery(req, 'undermaintenance');
+    if (maintenance !== undefined) {
+      if (maintenance !== 'Y' && maintenance !== 'N') return refuse(res, 'undermaintenance must be Y or N');
+      changes.undermaintenance = maintenance;
+    }
+    for (const key of ['note', 'apk_link', 'website_link', 'number', 'email']) {
+      const text = fieldOrQuery(req, key);
+      if (text !== undefined) changes[key] = text.slice(0, 500);
+    }
+    ok(res, 'App version settings updated', ctx.appSettings.update(changes));
+  });
+
+  app.post('/dev/revoke', withUser((req, res, user) => {
+    ok(res, 'Sessions revoked', { revoked: ctx.accounts.revokeSessions(user.id) });
+  }));
+
+  app.post('/dev/credit', withUser((req, res, user) => {
+    const amount = parseUnits(fieldOrQuery(req, 'amount') ?? '');
+    if (!amount) return refuse(res, 'amount must be a positive decimal with at most 2 places');
+    const wallet = fieldOrQuery(req, 'wallet') ?? 'main';
+    if (wallet !== 'main' && wallet !== 'win') return refuse(res, 'wallet must be main or win');
+    ctx.ledger.creditAdmin(user.id, amount, wallet, 'dev credit');
+    const { main_wallet, win_wallet } = ctx.ledger.balances(user.id);
+    ok(res, 'Credited', { main_wallet: toUnits(main_wallet), win_wallet: toUnits(win_wallet) });
+  }));
+
+  app.post('/dev/withdrawal', (req, res) => {
+    const id = fieldOrQuery(req, 'id');
+    const status = fieldOrQuery(req, 'status');
+    if (!id || !/^\d{1,12}$/.test(id)) return refuse(res, 'id must be a withdrawal id');
+    if (!['S', 'R', 'F'].includes(status)) return refuse(res, 'status must be S, R or F');
+    const result = ctx.withdrawals.settle(Number(id), status);
+    return result.ok ? ok(res, 'Withdrawal settled', { id: Number(id), status }) : refuse(res, result.message);
+  });
+
+  app.post('/dev/verify_email', withUser((req, res, user) => {
+    ctx.accounts.markEmailVerified(user.id, user.email);
+    ok(res, 'Email verified');
+  }));
+
+  app.post('/dev/fb_link', withUser((req, res, user) => {
+    const facebookId = user.facebook_id ?? `fb${randomHex(8)}`;
+    if (!user.facebook_id) ctx.accounts.linkFacebook(user.id, facebookId);
+    ok(res, 'Facebook identity linked', { facebook_id: facebookId, fb_access_token: ctx.facebook.issueTestToken(facebookId) });
+  }));
+
+  app.get('/dev/user', withUser((req, res, user) => {
+    const record = profileRecord(ctx, user, '');
+    delete record.token;
+    ok(res, 'Account', { id: user.id, ...record });
+  }));
+
+  app.get('/dev/invariant', (req, res) => {
+    const books = ctx.ledger.checkInvariant();
+    ok(res, books.ok ? 'Books balance' : 'Books do not balance', books);
+  });
+}
+
+module.exports = { mountDevRoutes };
