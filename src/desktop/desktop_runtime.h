@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+// How the window is opened. The game is laid out at 1080 x 1920 (portrait) and scaled to fit the
+// window, letterboxed.
+struct RuntimeOptions {
+    std::string title = "Ludo";
+    int width = 540;
+    int height = 960;
+    bool hidden = false;
+    bool vsync = true;
+    // Frames per second at most when vsync does not pace the loop (a hidden or dummy window).
+    int maxFps = 60;
+    // SDL video driver ("x11", "wayland", "dummy"); empty takes SDL's choice or SDL_VIDEODRIVER.
+    std::string videoDriver;
+    // Opens the sound device; when that fails the game runs silent.
+    bool audio = true;
+    // Where the spoken clips are; empty looks in the build tree, then next to the executable.
+    std::string soundDir;
+};
+
+// The desktop front-end of one engine: a window drawing its widget tree, mouse, touch and
+// keyboard input, sound through SDL_mixer, vibration, the clipboard and URL opening. The runtime
+// installs its audio output, device services and picture decoder into the engine and removes
+// them again when it is destroyed. One runtime at a time per process.
+//
+//     desktop::DesktopRuntime runtime(engine, options);
+//     while (runtime.PumpEvents()) {
+//         engine.Frame();
+//         runtime.Present();
+//     }
+class DesktopRuntime {
+  public:
+    // Throws std::runtime_error when no window can be opened.
+    DesktopRuntime(engine::Engine& engine, const RuntimeOptions& options = {});
+    ~DesktopRuntime();
+    DesktopRuntime(const DesktopRuntime&) = delete;
+    DesktopRuntime& operator=(const DesktopRuntime&) = delete;
+
+    // Delivers pending window events to the engine's input; false once the window was closed or
+    // the engine asked to quit.
+    bool PumpEvents();
+    // Draws the widget tree and shows it.
+    void Present();
+    // Draws the widget tree as it stands and writes the game area to a PNG file; false (and a
+    // logged reason) when that failed.
+    bool Screenshot(const std::string& path);
+
+    // True when the sound device is open (otherwise every sound is silently dropped).
+    bool AudioAvailable() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Draws the engine's widget tree into an off-screen software renderer and writes it as a PNG of
+// `width` pixels (the height follows the design's aspect). Needs no display or video driver, so
+// it serves headless runs. False (and a logged reason) when that failed.
+bool RenderToPng(engine::Engine& engine, const std::string& path, int width = 1080);
+
+}  // namespace desktop
