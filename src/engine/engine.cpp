@@ -78,6 +78,9 @@ void Engine::Frame(std::optional<double> jumpLimit) {
                 target = std::min(target, *jumpLimit);
             }
             clock_.AdvanceTo(target);
+        } else if (jumpLimit && clock_.TimeScale() > 0) {
+            // Nothing is due before the caller's limit, so nothing can happen until then.
+            clock_.AdvanceTo(std::max(*jumpLimit, clock_.Now()));
         } else {
             clock_.Advance(step);
         }

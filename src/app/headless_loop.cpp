@@ -1,0 +1,31 @@
+#include "app/headless_loop.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "app/options.h"
+#include "app/run_script.h"
+#include "app/script_driver.h"
+#include "engine/engine.h"
+
+namespace app {
+
+int RunHeadless(engine::Engine& engine, const Options& options) {
+    // The first frame builds scene 0.
+    engine.Frame();
+    if (!options.script.empty()) {
+        ScriptDriver driver(engine, {}, std::cout);
+        return RunScript(driver, options.script);
+    }
+    bool real = !engine.GetClock().IsVirtual();
+    while (!engine.QuitRequested()) {
+        engine.Frame();
+        if (real) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    return engine.ExitCode();
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#include "app/scene_registry.h"
+
+#include "app/placeholder_scenes.h"
+#include "app/start_scene.h"
+#include "engine/engine.h"
+
+namespace app {
+
+// One line per build index.
+void RegisterScenes(engine::Engine& engine) {
+    auto& scenes = engine.Scenes();
+    scenes.Register(0, BuildStartScene);
+    scenes.Register(1, BuildPlaceholderMenu);
+    scenes.Register(2, [](engine::Engine& e, engine::Scene& s) {
+        BuildPlaceholderBoard(e, s, "Offline board");
+    });
+    scenes.Register(3, [](engine::Engine& e, engine::Scene& s) {
+        BuildPlaceholderBoard(e, s, "Online board");
+    });
+}
+
+}  // namespace app

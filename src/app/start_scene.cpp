@@ -1,0 +1,80 @@
+#include "app/start_scene.h"
+
+#include <memory>
+
+#include <spdlog/spdlog.h>
+
+#include "app/options.h"
+#include "app/scene_widgets.h"
+#include "core/sound_manager.h"
+#include "engine/engine.h"
+#include "engine/task.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
+
+namespace app {
+
+namespace {
+
+// Diagnostic lines are logged at debug level; the start script switches them off unless the
+// developer asked for them with --log-level.
+void TurnDiagnosticLogOff() {
+    if (!CurrentOptions().logLevelGiven && spdlog::get_level() < spdlog::level::info) {
+        spdlog::set_level(spdlog::level::info);
+    }
+}
+
+// The controller of the start screen: the progress ring and its start script.
+class StartScreen {
+  public:
+    StartScreen(engine::Engine& engine, engine::Node& root) : engine_(engine) {
+        auto* panel = AddBackground(root, "StartUI");
+        AddTitle(*panel, "txtTitle", "LUDO", 560);
+        Loader = panel->Add<engine::Image>("Loader");
+        Loader->shape = engine::Image::Shape::Ring;
+        Loader->ringThickness = 18;
+        Loader->tint = {255, 196, 0, 255};
+        Loader->SetRect({390, 1060, 300, 300});
+        Loader->SetFillAmount(0);
+    }
+    ~StartScreen() {
+        if (update_ != 0) {
+            engine_.RemoveUpdate(update_);
+        }
+    }
+    StartScreen(const StartScreen&) = delete;
+    StartScreen& operator=(const StartScreen&) = delete;
+
+    engine::Task ProgressRing() {
+        TurnDiagnosticLogOff();
+        engine::Tween::Fill(*Loader, 0.8f, 0.5);
+        co_await engine::Wait(1);
+        engine_.Scenes().Load(1);
+        update_ = engine_.AddUpdate([this](double) {
+            float progress = SceneLoadProgress(engine_);
+            if (progress > 0.49f) {
+                Loader->SetFillAmount(progress + 0.1f);
+            }
+        });
+    }
+
+    engine::Image* Loader = nullptr;
+
+  private:
+    engine::Engine& engine_;
+    engine::Engine::UpdateId update_ = 0;
+};
+
+}  // namespace
+
+float SceneLoadProgress(engine::Engine& engine) {
+    return engine.Scenes().LoadPending() ? 0.9f : 1.0f;
+}
+
+void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
+    core::SoundManager::Create(engine);
+    auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));
+    scene.Tasks().Start(screen->ProgressRing());
+}
+
+}  // namespace app

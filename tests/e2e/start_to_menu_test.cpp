@@ -1,0 +1,106 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the built game headless on the virtual clock with a script on standard input.
+class StartToMenu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ludo-start-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        std::string command = std::string("'") + LUDO_BINARY_DIR "/src/ludo' --headless " +
+                              "--virtual-time --data-dir '" + (dir / "data").string() +
+                              "' --script - < '" + (dir / "script.txt").string() + "' > '" +
+                              (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
+                              "'";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Read(const char* name) {
+        std::ifstream in(dir / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir;
+};
+
+const nlohmann::json* FindNamed(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == name) {
+        return &node;
+    }
+    for (const auto& child : node["children"]) {
+        if (const auto* found = FindNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
+    ASSERT_EQ(Run("wait 0.6\n"
+                  "dump\n"
+                  "until MenuUI visible 3\n"
+                  "dump\n"
+                  "expect text MenuUI/txtTitle \"Ludo\"\n"
+                  "quit\n"),
+              0)
+        << Read("err.txt");
+    std::istringstream lines(Read("out.txt"));
+    std::string first, second;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second)) << Read("out.txt");
+
+    auto start = nlohmann::json::parse(first);
+    EXPECT_EQ(start["scene"], 0);
+    const auto* loader = FindNamed(start["root"], "Loader");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_DOUBLE_EQ(loader->at("value").get<double>(), 0.8) << "filled to 0.8 in 0.5 s";
+    EXPECT_TRUE(loader->at("visible").get<bool>());
+
+    auto menu = nlohmann::json::parse(second);
+    EXPECT_EQ(menu["scene"], 1);
+    EXPECT_EQ(FindNamed(menu["root"], "Loader"), nullptr) << "scene 0 is gone";
+    const auto* play = FindNamed(menu["root"], "btnPlayOffline");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->at("action"), "Action_PlayOffline");
+    EXPECT_TRUE(play->at("visible").get<bool>() && play->at("interactable").get<bool>());
+    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
+}
+
+TEST_F(StartToMenu, AFailedExpectationExitsNonZeroNamingTheStep) {
+    EXPECT_EQ(Run("until MenuUI visible 3\n# a comment\nexpect text txtTitle \"Ludo!\"\ndump\n"),
+              1);
+    EXPECT_NE(Read("err.txt").find(
+                  "script line 3 (expect text txtTitle \"Ludo!\"): expected \"Ludo!\", found "
+                  "\"Ludo\""),
+              std::string::npos)
+        << Read("err.txt");
+    EXPECT_EQ(Read("out.txt"), "") << "nothing after the failed step ran";
+}
+
+TEST_F(StartToMenu, TheMenuIsNotThereBeforeTheStartScriptLoadsIt) {
+    EXPECT_EQ(Run("until MenuUI visible 0.9\n"), 1);
+    EXPECT_NE(Read("err.txt").find("still not visible after 0.9 s"), std::string::npos)
+        << Read("err.txt");
+}
+
+}  // namespace
