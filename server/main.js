@@ -4,7 +4,8 @@ const { createServer } = require('./src/app');
 
 const USAGE =
   'usage: node server/main.js [--port P] [--host 127.0.0.1] [--db FILE] [--dev] [--seed S] ' +
-  '[--turn-seconds N] [--wait-seconds N] [--tls-cert F --tls-key F]';
+  '[--turn-seconds N] [--wait-seconds N] [--tls-cert F --tls-key F] [--app-version N] [--maintenance] ' +
+  '[--maintenance-note TEXT]';
 
 function parseArgs(argv) {
   const opts = { port: 8080, host: '127.0.0.1', dbFile: ':memory:', dev: false };
@@ -17,11 +18,14 @@ function parseArgs(argv) {
     '--wait-seconds': ['waitSeconds', 'number'],
     '--tls-cert': ['tlsCert', 'text'],
     '--tls-key': ['tlsKey', 'text'],
+    '--app-version': ['appVersion', 'int'],
+    '--maintenance-note': ['maintenanceNote', 'text'],
   };
+  const switches = { '--dev': 'dev', '--maintenance': 'maintenance' };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
-    if (arg === '--dev') {
-      opts.dev = true;
+    if (switches[arg]) {
+      opts[switches[arg]] = true;
       continue;
     }
     if (arg === '--help' || arg === '-h') {

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const { Server } = require('socket.io');
 const { openDatabase } = require('./db');
 const { buildApi } = require('./http/api');
-const { AppSettings } = require('./http/app_settings');
+const { AppSettings, overridesFrom } = require('./http/app_settings');
 const { Accounts } = require('./accounts/accounts');
 const { OtpStore } = require('./accounts/otp_store');
 const { PictureStore } = require('./accounts/picture_store');
@@ -41,6 +41,9 @@ async function createServer(opts = {}) {
     waitSeconds: opts.waitSeconds ?? 120,
     tlsCert: opts.tlsCert,
     tlsKey: opts.tlsKey,
+    appVersion: opts.appVersion,
+    maintenance: Boolean(opts.maintenance),
+    maintenanceNote: opts.maintenanceNote,
   };
   const log = opts.log ?? defaultLog;
   const now = opts.now ?? Date.now;
@@ -55,7 +58,7 @@ async function createServer(opts = {}) {
   ctx.otps = new OtpStore(db, { now, dev: options.dev, log });
   ctx.emailVerifications = new EmailVerifications(db, { now });
   ctx.facebook = new FacebookIdentity({ dev: options.dev });
-  ctx.appSettings = new AppSettings(db);
+  ctx.appSettings = new AppSettings(db, { publicUrl: () => ctx.baseUrl, overrides: overridesFrom(options) });
   const aborted = ctx.ledger.abortAllRunning();
   if (aborted > 0) log(`refunded the stakes of ${aborted} matches left running by an earlier run`);
 

@@ -331,12 +331,18 @@ test('app version answer and its dev switch; dev hooks exist only with --dev', a
   const answer = await (await fetch(`${server.url}/app_version`)).json();
   assert.deepEqual([answer.data.value, answer.data.undermaintenance, answer.data.note], [6, 'Y', 'Back soon']);
   assert.equal((await post(server, '/dev/app_version', { undermaintenance: 'maybe' })).status, 0);
+  const made = await post(server, '/dev/account', { mobile_no: '9876500001', password: 'secret12', username: 'ready1', main_wallet: '100', win_wallet: '7.5' });
+  assert.equal(made.status, 1);
+  const login = await post(server, '/login', { mobile_no: '9876500001', password: 'secret12' });
+  assert.deepEqual([login.data.otp_verified, login.data.main_wallet, login.data.win_wallet, login.data.numeric_id], [true, 100, 7.5, made.data.numeric_id]);
+  assert.equal((await post(server, '/auto_login', { token: made.data.token })).status, 1);
+  assert.equal((await post(server, '/dev/account', { mobile_no: '9876500001' })).status, 0, 'one account per number');
 
   const plain = await startServer(t, { dev: false });
   const player = await signUp(plain);
   assert.equal(player.answer.status, 1);
   assert.ok(!plain.logLines.some((l) => /\b\d{6}\b/.test(l) && l.includes('otp')), 'no OTP in the log without --dev');
-  for (const [method, path] of [['GET', `/dev/otp?mobile_no=${player.mobile}`], ['POST', '/dev/app_version'], ['POST', '/dev/credit'], ['POST', '/dev/revoke']]) {
+  for (const [method, path] of [['GET', `/dev/otp?mobile_no=${player.mobile}`], ['POST', '/dev/app_version'], ['POST', '/dev/credit'], ['POST', '/dev/revoke'], ['POST', '/dev/account'], ['GET', '/dev/user']]) {
     assert.equal((await fetch(`${plain.url}${path}`, { method })).status, 404, path);
   }
   assert.equal((await (await fetch(`${plain.url}/app_version`)).json()).data.value, 5);

@@ -44,6 +44,8 @@ function pincode(value) {
   return t !== null && /^[1-9]\d{5}$/.test(t) ? t : null;
 }
 
+const ADDRESS_FIELDS = Object.freeze(['address1', 'address2', 'city', 'state', 'pincode']);
+
 // A postal address; line 2 may be empty, the rest is required.
 function address(fields) {
   const address1 = text(fields.address1, { max: 100 });
@@ -97,6 +99,7 @@ module.exports = {
   fullName,
   password,
   pincode,
+  ADDRESS_FIELDS,
   address,
   isAddressComplete,
   vpa,

@@ -14,6 +14,11 @@ function buildApi(ctx) {
   app.set('query parser', 'simple');
   app.use((req, res, next) => {
     res.set('X-Content-Type-Options', 'nosniff');
+    // The client joins its base URL (ending in "/") to paths that start with "/" (the payment
+    // page address does), so repeated slashes stand for one.
+    const query = req.url.indexOf('?');
+    const path = query === -1 ? req.url : req.url.slice(0, query);
+    if (path.includes('//')) req.url = path.replace(/\/{2,}/g, '/') + (query === -1 ? '' : req.url.slice(query));
     next();
   });
   app.use(express.urlencoded({ extended: false, limit: '64kb', parameterLimit: 100 }));

@@ -7,6 +7,9 @@ const { ok, refuse } = require('./envelope');
 const { parseUnits, toUnits } = require('../ledger/money');
 const { profileRecord } = require('./profile_record');
 const { randomHex } = require('../accounts/secrets');
+const { hashPassword } = require('../accounts/passwords');
+
+const { ADDRESS_FIELDS } = valid;
 
 function mountDevRoutes(app, ctx) {
   const userFrom = (req) => {
@@ -45,6 +48,46 @@ function mountDevRoutes(app, ctx) {
       if (text !== undefined) changes[key] = text.slice(0, 500);
     }
     ok(res, 'App version settings updated', ctx.appSettings.update(changes));
+  });
+
+  // A ready account for tests that are not about sign-up: mobile number confirmed unless
+  // otp_verified=N, optional full name, address and money in either balance.
+  app.post('/dev/account', async (req, res) => {
+    const mobile = valid.mobileNo(fieldOrQuery(req, 'mobile_no') ?? '');
+    if (!mobile) return refuse(res, 'mobile_no must be a 10 digit mobile number');
+    if (ctx.accounts.byMobile(mobile)) return refuse(res, 'This mobile number is already registered');
+    const username = valid.username(fieldOrQuery(req, 'username') ?? `p${mobile}`);
+    if (!username || ctx.accounts.usernameTaken(username)) return refuse(res, 'username is invalid or taken');
+    const passwordText = fieldOrQuery(req, 'password');
+    const password = passwordText === undefined ? null : valid.password(passwordText);
+    if (passwordText !== undefined && !password) return refuse(res, 'password must be 6 to 64 characters');
+    const nameText = fieldOrQuery(req, 'name') ?? '';
+    const fullName = nameText ? valid.fullName(nameText) : '';
+    if (fullName === null) return refuse(res, 'name is not a valid full name');
+    const emailText = fieldOrQuery(req, 'email') ?? '';
+    const email = emailText ? valid.email(emailText) : '';
+    if (email === null || (email && ctx.accounts.emailTaken(email))) return refuse(res, 'email is invalid or taken');
+    const money = {};
+    for (const wallet of ['main_wallet', 'win_wallet']) {
+      const text = fieldOrQuery(req, wallet);
+      money[wallet] = text === undefined || text === '0' ? 0 : parseUnits(text);
+      if (money[wallet] === null) return refuse(res, `${wallet} must be a decimal with at most 2 places`);
+    }
+    let address = null;
+    if (fieldOrQuery(req, 'address1') !== undefined) {
+      address = valid.address(Object.fromEntries(ADDRESS_FIELDS.map((f) => [f, fieldOrQuery(req, f) ?? ''])));
+      if (address.error) return refuse(res, address.error);
+    }
+    const verified = fieldOrQuery(req, 'otp_verified') ?? 'Y';
+    if (verified !== 'Y' && verified !== 'N') return refuse(res, 'otp_verified must be Y or N');
+    const passwordHash = password ? await hashPassword(password) : null;
+    let user = ctx.accounts.create({ mobileNo: mobile, username, fullName, email, passwordHash });
+    if (address) user = ctx.accounts.update(user.id, address.value);
+    if (verified === 'Y') ctx.accounts.markOtpVerified(user.id);
+    if (money.main_wallet) ctx.ledger.creditAdmin(user.id, money.main_wallet, 'main', 'dev account');
+    if (money.win_wallet) ctx.ledger.creditAdmin(user.id, money.win_wallet, 'win', 'dev account');
+    const token = ctx.accounts.issueSession(user.id);
+    ok(res, 'Account created', { id: user.id, numeric_id: user.numeric_id, token, referral_code: user.referral_code });
   });
 
   app.post('/dev/revoke', withUser((req, res, user) => {

@@ -8,7 +8,7 @@ const { requireSession } = require('./session');
 const { validityFlags } = require('./profile_record');
 const { pictureUpload } = require('./upload');
 
-const ADDRESS_FIELDS = ['address1', 'address2', 'city', 'state', 'pincode'];
+const { ADDRESS_FIELDS } = valid;
 
 // Works out the changes a /profile_update form asks for; { error } or { changes, message }.
 // The profile-completion form sends `session-data` as its very first field and its `name` is the

@@ -10,10 +10,10 @@ class Histories {
       transactions: db.prepare(
         `SELECT * FROM (
            SELECT 'L' || id AS id, txn_type, status, main_delta, win_delta, created_at, id AS seq, 0 AS src
-             FROM ledger_entries WHERE user_id = ?1
+             FROM ledger_entries WHERE user_id = @user
            UNION ALL
            SELECT 'F' || id, 'P', 'F', amount, 0, created_at, id, 1
-             FROM payments WHERE user_id = ?1 AND outcome != 'sucess'
+             FROM payments WHERE user_id = @user AND outcome != 'sucess'
          ) ORDER BY created_at DESC, src DESC, seq DESC LIMIT ${HISTORY_LIMIT}`,
       ),
       games: db.prepare(
@@ -24,8 +24,8 @@ class Histories {
       referrals: db.prepare(
         `SELECT u.username, u.numeric_id,
                 (SELECT COALESCE(SUM(h.amount), 0) FROM house_entries h
-                  WHERE h.kind = 'referral' AND h.referrer_id = ?1 AND h.referred_id = u.id) AS earned
-           FROM users u WHERE u.referred_by = ?1 ORDER BY u.created_at, u.rowid LIMIT ${HISTORY_LIMIT}`,
+                  WHERE h.kind = 'referral' AND h.referrer_id = @user AND h.referred_id = u.id) AS earned
+           FROM users u WHERE u.referred_by = @user ORDER BY u.created_at, u.rowid LIMIT ${HISTORY_LIMIT}`,
       ),
       withdrawals: db.prepare(
         `SELECT id, mode, amount, status, created_at FROM withdrawals WHERE user_id = ?
@@ -36,7 +36,7 @@ class Histories {
 
   transactions(userId) {
     return this.sql.transactions
-      .all(userId)
+      .all({ user: userId })
       .reverse()
       .map((r) => ({
         id: r.id,
@@ -64,7 +64,7 @@ class Histories {
   }
 
   referrals(userId) {
-    return this.sql.referrals.all(userId).map((r) => ({
+    return this.sql.referrals.all({ user: userId }).map((r) => ({
       name: r.username,
       numeric_id: r.numeric_id,
       amount: toUnits(r.earned),

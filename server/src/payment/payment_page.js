@@ -54,12 +54,14 @@ function outcomePage(outcome, text) {
 }
 
 function mountPaymentPage(app, ctx) {
+  const findPayment = ctx.db.prepare('SELECT outcome FROM payments WHERE order_id = ?');
+  const addPayment = ctx.db.prepare(
+    'INSERT INTO payments (user_id, order_id, amount, outcome, created_at) VALUES (?, ?, ?, ?, ?)',
+  );
   const record = ctx.db.transaction((user, orderId, amount, outcome) => {
-    const done = ctx.db.prepare('SELECT outcome FROM payments WHERE order_id = ?').get(orderId);
+    const done = findPayment.get(orderId);
     if (done) return { outcome: done.outcome, repeated: true };
-    ctx.db
-      .prepare('INSERT INTO payments (user_id, order_id, amount, outcome, created_at) VALUES (?, ?, ?, ?, ?)')
-      .run(user.id, orderId, amount, outcome, ctx.now());
+    addPayment.run(user.id, orderId, amount, outcome, ctx.now());
     if (outcome === 'sucess') ctx.ledger.creditDeposit(user.id, amount, `payment ${orderId}`);
     return { outcome, repeated: false };
   });
