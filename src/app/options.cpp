@@ -35,6 +35,8 @@ std::string DefaultDataDir() {
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     CLI::App cli{"Ludo: the game client. Without --headless it opens a window."};
     cli.get_formatter()->column_width(34);
+    // A later flag overrides an earlier one (scripts/play passes defaults first).
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.footer(
         "Script commands (one per line, # starts a comment):\n"
         "  tap NAME | type NAME TEXT | select NAME INDEX | toggle NAME on|off | key back\n"
