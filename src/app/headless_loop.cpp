@@ -16,7 +16,7 @@ int RunHeadless(engine::Engine& engine, const Options& options) {
     engine.Frame();
     if (!options.script.empty()) {
         ScriptDriver driver(engine, {}, std::cout);
-        return RunScript(driver, options.script);
+        return RunScript(driver, options.script, !options.virtualTime);
     }
     bool real = !engine.GetClock().IsVirtual();
     while (!engine.QuitRequested()) {

@@ -6,7 +6,11 @@
 
 namespace app {
 
-int RunScript(ScriptDriver& driver, const std::string& script) {
+int RunScript(ScriptDriver& driver, const std::string& script, bool interactive) {
+    if (script == "-" && interactive) {
+        StdinLines lines;
+        return driver.RunInteractive(lines, std::cerr);
+    }
     if (script == "-") {
         return driver.RunStream(std::cin, std::cerr);
     }

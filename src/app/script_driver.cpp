@@ -310,18 +310,46 @@ int ScriptDriver::RunAll(const std::vector<ScriptStep>& steps, std::ostream& err
     return engine_.ExitCode();
 }
 
+bool ScriptDriver::RunLine(const std::string& text, int line, std::ostream& err, int& code) {
+    ParsedLine parsed = ParseScriptLine(text, line);
+    if (!parsed.Ok()) {
+        err << "ludo: script line " << line << ": " << parsed.error << std::endl;
+        code = 1;
+        return false;
+    }
+    if (parsed.step && !Run(*parsed.step)) {
+        err << "ludo: " << error_ << std::endl;
+        code = 1;
+        return false;
+    }
+    return true;
+}
+
 int ScriptDriver::RunStream(std::istream& in, std::ostream& err) {
     std::string text;
     int line = 0;
+    int code = 0;
     while (!Finished() && std::getline(in, text)) {
-        ParsedLine parsed = ParseScriptLine(text, ++line);
-        if (!parsed.Ok()) {
-            err << "ludo: script line " << line << ": " << parsed.error << std::endl;
-            return 1;
+        if (!RunLine(text, ++line, err, code)) {
+            return code;
         }
-        if (parsed.step && !Run(*parsed.step)) {
-            err << "ludo: " << error_ << std::endl;
-            return 1;
+    }
+    return engine_.ExitCode();
+}
+
+int ScriptDriver::RunInteractive(StdinLines& lines, std::ostream& err) {
+    std::string text;
+    int line = 0;
+    int code = 0;
+    while (!Finished()) {
+        auto result = lines.Next(text, std::chrono::milliseconds(1));
+        if (result == StdinLines::Result::End) {
+            break;
+        }
+        if (result == StdinLines::Result::Timeout) {
+            StepFrame();
+        } else if (!RunLine(text, ++line, err, code)) {
+            return code;
         }
     }
     return engine_.ExitCode();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/script_parser.h"
+#include "app/stdin_lines.h"
 
 namespace engine {
 class Engine;
@@ -42,10 +43,15 @@ class ScriptDriver {
     // Runs a parsed script; returns the process exit code (the engine's on quit, 1 on failure,
     // with the message on `err`).
     int RunAll(const std::vector<ScriptStep>& steps, std::ostream& err);
-    // Reads, parses and runs line by line (standard input: a driver may wait on each dump).
+    // Reads, parses and runs line by line (standard input: a driver may wait on each dump). No
+    // frames run while the next line is awaited.
     int RunStream(std::istream& in, std::ostream& err);
+    // The same for a person at a terminal on the real clock: frames go on while they type.
+    int RunInteractive(StdinLines& lines, std::ostream& err);
 
   private:
+    // Parses and runs one line; false when the script must stop with `code`.
+    bool RunLine(const std::string& text, int line, std::ostream& err, int& code);
     bool Fail(const ScriptStep& step, const std::string& reason);
     bool Advance(const std::function<bool()>& done, double seconds);
     void StepFrame();
