@@ -24,13 +24,14 @@ class StartToMenu : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int Run(const std::string& script) {
+    // Runs with the script on standard input and `flags` after the usual ones; the exit code.
+    int Run(const std::string& script, const std::string& flags = "") {
         std::ofstream(dir / "script.txt") << script;
         std::string command = std::string("'") + LUDO_BINARY_DIR "/src/ludo' --headless " +
                               "--virtual-time --data-dir '" + (dir / "data").string() +
-                              "' --script - < '" + (dir / "script.txt").string() + "' > '" +
-                              (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
-                              "'";
+                              "' --script - " + flags + " < '" + (dir / "script.txt").string() +
+                              "' > '" + (dir / "out.txt").string() + "' 2> '" +
+                              (dir / "err.txt").string() + "'";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -101,6 +102,26 @@ TEST_F(StartToMenu, TheMenuIsNotThereBeforeTheStartScriptLoadsIt) {
     EXPECT_EQ(Run("until MenuUI visible 0.9\n"), 1);
     EXPECT_NE(Read("err.txt").find("still not visible after 0.9 s"), std::string::npos)
         << Read("err.txt");
+}
+
+TEST_F(StartToMenu, BadFlagsAndFilesStopBeforeTheGameStarts) {
+    std::ofstream(dir / "bad.json") << "[1, 2]";
+    std::ofstream(dir / "typo.txt") << "wait 1\ntapp btnPlayOffline\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bogus", "ludo: The following argument was not expected: --bogus"},
+        {"--log-level loud", "--log-level"},
+        {"--config '" + (dir / "missing.json").string() + "'", "--config"},
+        {"--config '" + (dir / "bad.json").string() + "'", "ludo: --config"},
+        {"--script '" + (dir / "typo.txt").string() + "'",
+         "script line 2: unknown command \"tapp\""},
+        {"--script '" + (dir / "none.txt").string() + "'", "cannot read the script"},
+    };
+    for (const auto& [flags, message] : cases) {
+        EXPECT_EQ(Run("dump\n", flags), 2) << flags;
+        EXPECT_NE(Read("err.txt").find(message), std::string::npos)
+            << flags << ": " << Read("err.txt");
+        EXPECT_EQ(Read("out.txt"), "") << flags;
+    }
 }
 
 }  // namespace
