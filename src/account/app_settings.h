@@ -1,29 +1,52 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace account {
 
 // Deployment values of the client: where the operator's servers are and how the build behaves.
-// Defaults point at the local dev server; a configuration file and the command line override
-// them. Nothing here is ever logged.
+// Defaults point at the local dev server; a configuration file overrides them and the command
+// line overrides both. Nothing here is ever logged.
 struct AppSettings {
     std::string APIURL = "http://127.0.0.1:8080/";
     std::string SOCKETURL = "ws://127.0.0.1:8080/socket.io/?EIO=4&transport=websocket";
     int VERSION = 5;
-    // The maintenance access value sent as `session-data`.
-    std::string SESSION_DATA;
+    // The maintenance access value sent as `session-data`; the default is the local dev
+    // server's placeholder, a deployment sets its own in the configuration file.
+    std::string SESSION_DATA = DefaultSessionData();
     bool ISDeveloperMode = false;
+    // The mixing text of the profile entries' check value. Part of the stored format: entries
+    // written with one value read as invalid under another.
+    std::string MD5_KEY = DefaultMd5Key();
+    // Names the install when deriving the device identifier.
+    std::string appId = "ludo";
     // A private certificate authority for the API and the socket server (PEM), empty for the
     // system's.
     std::string caFile;
 
+    // What the command line may set; unset fields keep the file's or the default value.
+    struct Overrides {
+        std::optional<std::string> configFile;
+        std::optional<std::string> apiUrl;
+        std::optional<std::string> socketUrl;
+        std::optional<std::string> caFile;
+        std::optional<bool> developerMode;
+    };
+
     // The settings of this run.
     static AppSettings& Current();
 
+    static const std::string& DefaultMd5Key();
+    static const std::string& DefaultSessionData();
+
     // Reads a JSON object whose keys are the field names above; unknown keys are ignored.
-    // False with a reason when the file cannot be read or is not such an object.
+    // False with a reason when the file cannot be read or is not such an object; then no field
+    // has changed.
     bool LoadFile(const std::string& path, std::string& error);
+
+    // Defaults, then the configuration file, then the command line.
+    static bool Configure(AppSettings& settings, const Overrides& overrides, std::string& error);
 };
 
 }  // namespace account
