@@ -2,11 +2,13 @@
 
 // Load run of the dev server's lobby and matches: one worker thread runs the server on
 // loopback, others run socket.io-client bots that fill public tables and play every turn at
-// once, rejoining after each match, for a bounded time. Prints tables completed, events per
-// second, errors and the money invariant; exits non-zero on any error.
+// once, rejoining after each match, for a bounded time: new matches start until --seconds have
+// passed, running ones may end within --drain-seconds more, then every bot leaves its table.
+// Prints tables completed, events per second, answer latency, errors and the money
+// invariant; exits non-zero on any error or when the whole run overstays its bound.
 //
-//   node bench/server_load.js [--tables 250] [--seats 4] [--seconds 60] [--turn-seconds 5]
-//                             [--step-ms 20] [--client-threads 4] [--seed 1]
+//   node bench/server_load.js [--tables 250] [--seats 4] [--seconds 60] [--drain-seconds 60]
+//                             [--turn-seconds 5] [--step-ms 20] [--client-threads 4] [--seed 1]
 
 const path = require('node:path');
 const { Worker, isMainThread, parentPort, workerData } = require('node:worker_threads');
@@ -15,11 +17,12 @@ const SERVER_DIR = path.join(__dirname, '..', 'server');
 const FEE = 20;
 
 function parseArgs(argv) {
-  const options = { tables: 250, seats: 4, seconds: 60, turnSeconds: 5, stepMs: 20, clientThreads: 4, seed: 1 };
+  const options = { tables: 250, seats: 4, seconds: 60, drainSeconds: 60, turnSeconds: 5, stepMs: 20, clientThreads: 4, seed: 1 };
   const names = {
     '--tables': 'tables',
     '--seats': 'seats',
     '--seconds': 'seconds',
+    '--drain-seconds': 'drainSeconds',
     '--turn-seconds': 'turnSeconds',
     '--step-ms': 'stepMs',
     '--client-threads': 'clientThreads',
@@ -64,29 +67,37 @@ async function serverThread({ players, turnSeconds, stepMs, seed }) {
   parentPort.postMessage({ kind: 'ready', url: server.url, tokens });
   parentPort.on('message', async (message) => {
     if (message.kind !== 'finish') return;
+    const open = [...ctx.lobby.tables.values()];
+    const cutMatches = open.filter((table) => table.phase === 'playing').length;
+    for (const table of open) table.close('load run over');
     const invariant = ctx.ledger.checkInvariant();
-    const openTables = ctx.lobby.tables.size;
     await server.close();
-    parentPort.postMessage({ kind: 'report', ended, refused, errors, samples, invariant, openTables });
+    parentPort.postMessage({ kind: 'report', ended, refused, errors, samples, invariant, openTables: open.length, cutMatches });
   });
 }
 
-async function clientThread({ url, tokens, seats, seconds }) {
+async function clientThread({ url, tokens, seats, seconds, drainSeconds }) {
   const { Bot } = require(path.join(SERVER_DIR, 'src', 'socket', 'bot'));
   const deadline = Date.now() + seconds * 1000;
+  const cutoff = deadline + drainSeconds * 1000;
   let events = 0;
   let matches = 0;
+  let cut = 0;
   let lifeLost = 0;
+  const latencies = [];
   const errors = [];
   const bots = [];
 
-  // Resolves at the deadline if the bot's table has not started by then.
-  function abandonedAtDeadline(bot, room) {
+  // Resolves when the bot should give up its table: at the deadline if its match has not
+  // started by then, at the cutoff in any case.
+  function giveUp(bot, room) {
     return new Promise((resolve) => {
-      const timer = setTimeout(() => {
+      const atDeadline = setTimeout(() => {
         if (bot.startedRoom !== room) resolve('abandoned');
       }, Math.max(0, deadline - Date.now()));
-      timer.unref();
+      const atCutoff = setTimeout(() => resolve('cut'), Math.max(0, cutoff - Date.now()));
+      atDeadline.unref();
+      atCutoff.unref();
     });
   }
 
@@ -97,8 +108,13 @@ async function clientThread({ url, tokens, seats, seconds }) {
       const room = answer.table.room;
       const outcome = await Promise.race([
         bot.next('end_game', (payload) => payload.room === room).then(() => 'ended'),
-        abandonedAtDeadline(bot, room),
+        giveUp(bot, room),
       ]);
+      if (outcome === 'cut') {
+        // The server closes what is still running once every bot has stopped.
+        cut += 1;
+        return;
+      }
       if (outcome === 'abandoned') {
         await bot.emit('leaveTable', { token: bot.token, room });
         return;
@@ -120,6 +136,14 @@ async function clientThread({ url, tokens, seats, seconds }) {
         bot.events.length = 0;
         originalReceived(event, payload);
       };
+      const originalEmit = bot.emit.bind(bot);
+      bot.emit = (event, payload, apply) => {
+        const sent = performance.now();
+        return originalEmit(event, payload, (answer) => {
+          if (event === 'dice_rolled' || event === 'move_made') latencies.push(performance.now() - sent);
+          return apply ? apply(answer) : answer;
+        });
+      };
       const joined = await bot.join();
       if (joined.status !== 1) throw new Error('join refused');
     }),
@@ -133,7 +157,18 @@ async function clientThread({ url, tokens, seats, seconds }) {
     for (const err of bot.errors) errors.push(err.message);
     bot.close();
   }
-  parentPort.postMessage({ kind: 'report', events, matches, lifeLost, errors: errors.slice(0, 5), errorCount: errors.length, elapsed });
+  latencies.sort((a, b) => a - b);
+  parentPort.postMessage({ kind: 'report', events, matches, cut, lifeLost, latencies: sample(latencies), errors: errors.slice(0, 5), errorCount: errors.length, elapsed });
+}
+
+// At most 10,000 evenly spaced values of a sorted list, so that the percentiles survive the merge.
+function sample(sorted) {
+  if (sorted.length <= 10000) return sorted;
+  return Array.from({ length: 10000 }, (_, i) => sorted[Math.floor((i * sorted.length) / 10000)]);
+}
+
+function percentile(sorted, p) {
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : 0;
 }
 
 function once(worker, kind) {
@@ -152,32 +187,46 @@ function once(worker, kind) {
 async function main() {
   const options = parseArgs(process.argv.slice(2));
   const players = options.tables * options.seats;
+  const workers = [];
+  // The whole run is bounded: set-up, the play time, the drain and a minute for the report.
+  const bound = setTimeout(() => {
+    console.error(`load run overstayed ${options.seconds + options.drainSeconds + 120} s: stopped`);
+    Promise.all(workers.map((worker) => worker.terminate())).finally(() => process.exit(1));
+  }, (options.seconds + options.drainSeconds + 120) * 1000);
+  bound.unref();
   const server = new Worker(__filename, { workerData: { role: 'server', players, ...options } });
+  workers.push(server);
   const ready = await once(server, 'ready');
   const threads = Math.max(1, Math.min(options.clientThreads, players));
   const clients = [];
   for (let t = 0; t < threads; t++) {
     const tokens = ready.tokens.filter((_, i) => i % threads === t);
-    clients.push(new Worker(__filename, { workerData: { role: 'client', url: ready.url, tokens, seats: options.seats, seconds: options.seconds } }));
+    const data = { role: 'client', url: ready.url, tokens, seats: options.seats, seconds: options.seconds, drainSeconds: options.drainSeconds };
+    clients.push(new Worker(__filename, { workerData: data }));
   }
+  workers.push(...clients);
   await Promise.all(clients.map((worker) => once(worker, 'connected')));
   const reports = clients.map((worker) => once(worker, 'report'));
   for (const worker of clients) worker.postMessage({ kind: 'go' });
   const results = await Promise.all(reports);
   server.postMessage({ kind: 'finish' });
   const serverReport = await once(server, 'report');
-  await Promise.all([server, ...clients].map((worker) => worker.terminate()));
+  await Promise.all(workers.map((worker) => worker.terminate()));
+  clearTimeout(bound);
 
   const elapsed = Math.max(...results.map((r) => r.elapsed));
   const events = results.reduce((sum, r) => sum + r.events, 0);
   const errorCount = results.reduce((sum, r) => sum + r.errorCount, 0) + serverReport.refused + serverReport.errors;
   const lifeLost = results.reduce((sum, r) => sum + r.lifeLost, 0);
+  const cut = results.reduce((sum, r) => sum + r.cut, 0);
+  const latencies = results.flatMap((r) => r.latencies).sort((a, b) => a - b);
   const { invariant } = serverReport;
   console.log(`connections: ${players} (${options.tables} tables of ${options.seats} at a time), client threads: ${threads}`);
-  console.log(`turn seconds: ${options.turnSeconds}, step ms: ${options.stepMs}, seed: ${options.seed}, run: ${elapsed.toFixed(1)} s`);
-  console.log(`tables completed: ${serverReport.ended}`);
+  console.log(`turn seconds: ${options.turnSeconds}, step ms: ${options.stepMs}, seed: ${options.seed}, run: ${elapsed.toFixed(1)} s (new matches for ${options.seconds} s, drain up to ${options.drainSeconds} s)`);
+  console.log(`tables completed: ${serverReport.ended}, matches cut short (refunded) at the end of the drain: ${serverReport.cutMatches} (${cut} seats)`);
   console.log(`events received by the bots: ${events} (${Math.round(events / elapsed)} per second)`);
-  console.log(`lives lost to timeouts: ${lifeLost}, tables still open at the end: ${serverReport.openTables}`);
+  console.log(`throw and move answers: p50 ${percentile(latencies, 0.5).toFixed(1)} ms, p99 ${percentile(latencies, 0.99).toFixed(1)} ms, max ${percentile(latencies, 1).toFixed(1)} ms`);
+  console.log(`lives lost to timeouts: ${lifeLost}, tables still open when the bots stopped: ${serverReport.openTables}`);
   console.log(`errors: ${errorCount} (refused ${serverReport.refused}, server ${serverReport.errors})`);
   for (const line of [...serverReport.samples, ...results.flatMap((r) => r.errors)]) console.log(`  ${line}`);
   console.log(
@@ -195,5 +244,7 @@ if (isMainThread) {
 } else if (workerData.role === 'server') {
   serverThread(workerData);
 } else {
-  clientThread(workerData).catch((err) => parentPort.postMessage({ kind: 'report', events: 0, matches: 0, lifeLost: 0, errors: [err.message], errorCount: 1, elapsed: 0 }));
+  clientThread(workerData).catch((err) =>
+    parentPort.postMessage({ kind: 'report', events: 0, matches: 0, cut: 0, lifeLost: 0, latencies: [], errors: [err.message], errorCount: 1, elapsed: 0 }),
+  );
 }
