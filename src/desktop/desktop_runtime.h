@@ -2,10 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/geometry.h"
 
 namespace engine {
 class Engine;
-}
+class ImageStore;
+}  // namespace engine
 
 namespace desktop {
 
@@ -17,7 +21,8 @@ struct RuntimeOptions {
     int height = 960;
     bool hidden = false;
     bool vsync = true;
-    // Frames per second at most when vsync does not pace the loop (a hidden or dummy window).
+    // Frames per second at most when vsync does not pace the loop (a hidden or dummy window);
+    // 0 leaves the loop unpaced.
     int maxFps = 60;
     // SDL video driver ("x11", "wayland", "dummy"); empty takes SDL's choice or SDL_VIDEODRIVER.
     std::string videoDriver;
@@ -57,6 +62,9 @@ class DesktopRuntime {
     // True when the sound device is open (otherwise every sound is silently dropped).
     bool AudioAvailable() const;
 
+    // Where a design point lies in window coordinates (what mouse events report).
+    engine::Vec2 DesignToWindow(engine::Vec2 design) const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -66,5 +74,13 @@ class DesktopRuntime {
 // `width` pixels (the height follows the design's aspect). Needs no display or video driver, so
 // it serves headless runs. False (and a logged reason) when that failed.
 bool RenderToPng(engine::Engine& engine, const std::string& path, int width = 1080);
+
+// Lets the image store decode PNG and JPEG bytes (downloaded pictures) with SDL_image; the
+// runtime does this itself, a headless run may call it alone.
+void InstallImageDecoder(engine::ImageStore& images);
+
+// The folders searched for `<clip>.wav`, in order: the option, the build tree's generated clips,
+// `sounds/` next to the executable.
+std::vector<std::string> SoundDirs(const RuntimeOptions& options);
 
 }  // namespace desktop

@@ -1,0 +1,407 @@
+#include "desktop/desktop_runtime.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "desktop/image_decoder.h"
+#include "desktop/mixer_audio_output.h"
+#include "desktop/sdl_device_services.h"
+#include "desktop/sdl_painter.h"
+#include "desktop/view_mapping.h"
+#include "engine/engine.h"
+#include "engine/input_field.h"
+
+namespace desktop {
+
+namespace {
+
+std::optional<engine::Key> MapKey(SDL_Keycode key) {
+    using engine::Key;
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        default:
+            break;
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (key - SDLK_KP_1));
+    }
+    if (key == SDLK_KP_0) {
+        return Key::Digit0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> SoundDirs(const RuntimeOptions& options) {
+    std::vector<std::string> dirs;
+    if (!options.soundDir.empty()) {
+        dirs.push_back(options.soundDir);
+    }
+#ifdef LUDO_SOUND_DIR
+    dirs.push_back(LUDO_SOUND_DIR);
+#endif
+    if (char* base = SDL_GetBasePath()) {
+        dirs.push_back(std::string(base) + "sounds");
+        SDL_free(base);
+    }
+    return dirs;
+}
+
+void InstallImageDecoder(engine::ImageStore& images) {
+    images.SetDecoder(DecodeImage);
+}
+
+struct DesktopRuntime::Impl {
+    engine::Engine& engine;
+    RuntimeOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlPainter> painter;
+    std::unique_ptr<SdlDeviceServices> device;
+    std::unique_ptr<MixerAudioOutput> audio;
+    bool closed = false;
+    bool textInput = false;
+    bool mouseDown = false;
+    bool paced = false;
+    std::optional<SDL_FingerID> finger;
+    Uint64 lastPresent = 0;
+
+    Impl(engine::Engine& e, const RuntimeOptions& o) : engine(e), options(o) {}
+
+    ViewMapping CurrentMapping() const {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        return ViewMapping::Fit(static_cast<float>(w), static_cast<float>(h),
+                                engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+    }
+
+    // Window points to output pixels (they differ on high-density displays).
+    engine::Vec2 PixelsPerPoint() const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        return {ww > 0 ? static_cast<float>(ow) / ww : 1, wh > 0 ? static_cast<float>(oh) / wh : 1};
+    }
+
+    engine::Vec2 WindowToDesign(float x, float y) const {
+        engine::Vec2 ppp = PixelsPerPoint();
+        return CurrentMapping().OutputToDesign({x * ppp.x, y * ppp.y});
+    }
+
+    engine::Vec2 FingerToDesign(float nx, float ny) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        return WindowToDesign(nx * static_cast<float>(ww), ny * static_cast<float>(wh));
+    }
+
+    void Handle(const SDL_Event& e) {
+        engine::Input& input = engine.GetInput();
+        switch (e.type) {
+            case SDL_QUIT:
+                closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                HandleWindow(e.window);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                engine.NotifyPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine.NotifyPause(false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches arrive as finger events; SDL's mouse copies of them are dropped.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = true;
+                    input.PointerDown(WindowToDesign(static_cast<float>(e.button.x),
+                                                     static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    input.PointerMove(WindowToDesign(static_cast<float>(e.motion.x),
+                                                     static_cast<float>(e.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (mouseDown && e.button.button == SDL_BUTTON_LEFT &&
+                    e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = false;
+                    input.PointerUp(WindowToDesign(static_cast<float>(e.button.x),
+                                                   static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN:
+                if (!finger) {
+                    finger = e.tfinger.fingerId;
+                    input.PointerDown(FingerToDesign(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger == e.tfinger.fingerId) {
+                    input.PointerMove(FingerToDesign(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERUP:
+                if (finger == e.tfinger.fingerId) {
+                    finger.reset();
+                    input.PointerUp(FingerToDesign(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (auto key = MapKey(e.key.keysym.sym)) {
+                    if (e.key.repeat == 0 || *key == engine::Key::Backspace) {
+                        input.KeyDown(*key);
+                    }
+                }
+                break;
+            case SDL_TEXTINPUT:
+                input.TextTyped(e.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void HandleWindow(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                closed = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                engine.NotifyPause(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                engine.NotifyPause(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.NotifyFocus(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.NotifyFocus(false);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The on-screen keyboard / IME follows the focused input field.
+    void UpdateTextInput() {
+        engine::InputField* field = engine.GetInput().FocusedField();
+        bool want = field != nullptr;
+        if (want && !textInput) {
+            engine::Rect b = field->WorldBounds();
+            ViewMapping m = CurrentMapping();
+            engine::Vec2 ppp = PixelsPerPoint();
+            engine::Vec2 p = m.DesignToOutput({b.x, b.y});
+            SDL_Rect r{static_cast<int>(p.x / ppp.x), static_cast<int>(p.y / ppp.y),
+                       static_cast<int>(b.w * m.scale / ppp.x),
+                       static_cast<int>(b.h * m.scale / ppp.y)};
+            SDL_SetTextInputRect(&r);
+            SDL_StartTextInput();
+        } else if (!want && textInput) {
+            SDL_StopTextInput();
+        }
+        textInput = want;
+    }
+
+    void Render() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        painter->BeginFrame(w, h);
+        engine.Draw(*painter);
+    }
+
+    void Pace() {
+        Uint64 now = SDL_GetTicks64();
+        if (!paced && options.maxFps > 0) {
+            Uint64 frameMs = static_cast<Uint64>(1000 / options.maxFps);
+            if (lastPresent != 0 && now - lastPresent < frameMs) {
+                SDL_Delay(static_cast<Uint32>(frameMs - (now - lastPresent)));
+                now = SDL_GetTicks64();
+            }
+        }
+        lastPresent = now;
+    }
+};
+
+DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& options)
+    : impl_(std::make_unique<Impl>(engine, options)) {
+    Impl& s = *impl_;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (!options.videoDriver.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    s.window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (s.window == nullptr) {
+        std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot open the window: " + error);
+    }
+    SDL_SetWindowMinimumSize(s.window, 180, 320);
+    Uint32 rendererFlags =
+        SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
+    if (s.renderer == nullptr) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (s.renderer == nullptr) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(s.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot draw in the window: " + error);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    s.paced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !options.hidden;
+    spdlog::info("window on {} with the {} renderer", SDL_GetCurrentVideoDriver(), info.name);
+
+    s.painter = std::make_unique<SdlPainter>(s.renderer, engine.Images());
+    s.device = std::make_unique<SdlDeviceServices>();
+    engine.SetDevice(s.device.get());
+    if (options.audio) {
+        s.audio = std::make_unique<MixerAudioOutput>(SoundDirs(options));
+        engine.SetAudio(s.audio.get());
+    }
+    InstallImageDecoder(engine.Images());
+    SDL_StopTextInput();
+}
+
+DesktopRuntime::~DesktopRuntime() {
+    Impl& s = *impl_;
+    if (s.audio && &s.engine.Audio() == s.audio.get()) {
+        s.engine.SetAudio(nullptr);
+    }
+    if (&s.engine.Device() == s.device.get()) {
+        s.engine.SetDevice(nullptr);
+    }
+    s.engine.Images().SetDecoder({});
+    if (s.textInput) {
+        SDL_StopTextInput();
+    }
+    s.audio.reset();
+    s.device.reset();
+    s.painter.reset();
+    SDL_DestroyRenderer(s.renderer);
+    SDL_DestroyWindow(s.window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool DesktopRuntime::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        impl_->Handle(e);
+    }
+    impl_->UpdateTextInput();
+    return !impl_->closed && !impl_->engine.QuitRequested();
+}
+
+void DesktopRuntime::Present() {
+    impl_->Render();
+    SDL_RenderPresent(impl_->renderer);
+    impl_->painter->EndFrame();
+    impl_->Pace();
+}
+
+bool DesktopRuntime::Screenshot(const std::string& path) {
+    Impl& s = *impl_;
+    s.Render();
+    const ViewMapping& m = s.painter->Mapping();
+    SDL_Rect area{static_cast<int>(std::lround(m.offsetX)),
+                  static_cast<int>(std::lround(m.offsetY)),
+                  static_cast<int>(std::lround(engine::Engine::kDesignWidth * m.scale)),
+                  static_cast<int>(std::lround(engine::Engine::kDesignHeight * m.scale))};
+    bool ok = false;
+    if (area.w > 0 && area.h > 0) {
+        SDL_Surface* shot =
+            SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (shot != nullptr) {
+            ok = SDL_RenderReadPixels(s.renderer, &area, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                      shot->pitch) == 0 &&
+                 IMG_SavePNG(shot, path.c_str()) == 0;
+            SDL_FreeSurface(shot);
+        }
+    }
+    if (!ok) {
+        spdlog::error("screenshot {} failed: {}", path, SDL_GetError());
+    }
+    SDL_RenderPresent(s.renderer);
+    s.painter->EndFrame();
+    return ok;
+}
+
+bool DesktopRuntime::AudioAvailable() const {
+    return impl_->audio && impl_->audio->Available();
+}
+
+engine::Vec2 DesktopRuntime::DesignToWindow(engine::Vec2 design) const {
+    engine::Vec2 out = impl_->CurrentMapping().DesignToOutput(design);
+    engine::Vec2 ppp = impl_->PixelsPerPoint();
+    return {out.x / ppp.x, out.y / ppp.y};
+}
+
+bool RenderToPng(engine::Engine& engine, const std::string& path, int width) {
+    width = std::clamp(width, 1, 4096);
+    int height = static_cast<int>(
+        std::lround(width * engine::Engine::kDesignHeight / engine::Engine::kDesignWidth));
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        spdlog::error("screenshot {} failed: {}", path, SDL_GetError());
+        return false;
+    }
+    bool ok = false;
+    if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+        {
+            SdlPainter painter(renderer, engine.Images());
+            painter.BeginFrame(width, height);
+            engine.Draw(painter);
+            SDL_RenderFlush(renderer);
+        }
+        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+        SDL_DestroyRenderer(renderer);
+    }
+    if (!ok) {
+        spdlog::error("screenshot {} failed: {}", path, SDL_GetError());
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace desktop

@@ -1,0 +1,88 @@
+#include "desktop/sdl_device_services.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace desktop {
+
+bool IsOpenableUrl(const std::string& url) {
+    std::string lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool scheme = lower.starts_with("http://") || lower.starts_with("https://") ||
+                  lower.starts_with("mailto:");
+    bool clean =
+        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    return scheme && clean && url.size() > 7;
+}
+
+SdlDeviceServices::SdlDeviceServices() {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+        spdlog::info("no haptics: {}", SDL_GetError());
+        return;
+    }
+    hapticSubsystem_ = true;
+    for (int i = 0; i < SDL_NumHaptics() && haptic_ == nullptr; ++i) {
+        SDL_Haptic* haptic = SDL_HapticOpen(i);
+        if (haptic != nullptr && SDL_HapticRumbleSupported(haptic) == SDL_TRUE &&
+            SDL_HapticRumbleInit(haptic) == 0) {
+            haptic_ = haptic;
+            spdlog::info("vibration through {}", SDL_HapticName(i) ? SDL_HapticName(i) : "haptic");
+        } else if (haptic != nullptr) {
+            SDL_HapticClose(haptic);
+        }
+    }
+}
+
+SdlDeviceServices::~SdlDeviceServices() {
+    if (haptic_ != nullptr) {
+        SDL_HapticClose(haptic_);
+    }
+    if (hapticSubsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    }
+}
+
+void SdlDeviceServices::Vibrate() {
+    if (haptic_ != nullptr && SDL_HapticRumblePlay(haptic_, 0.6f, 150) == 0) {
+        return;
+    }
+    if (!reportedNoHaptics_) {
+        spdlog::info("vibrate: this device has no haptics");
+        reportedNoHaptics_ = true;
+    }
+}
+
+void SdlDeviceServices::SetClipboardText(const std::string& text) {
+    localClipboard_ = text;
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        spdlog::debug("system clipboard unavailable ({}); kept in the game", SDL_GetError());
+    }
+}
+
+std::string SdlDeviceServices::GetClipboardText() {
+    if (SDL_HasClipboardText() == SDL_TRUE) {
+        char* text = SDL_GetClipboardText();
+        std::string value = text ? text : "";
+        SDL_free(text);
+        return value;
+    }
+    return localClipboard_;
+}
+
+bool SdlDeviceServices::OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        spdlog::warn("not opening an address that is not http(s) or mailto");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        spdlog::warn("could not open the address in the browser: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "engine/device_services.h"
+
+struct _SDL_Haptic;
+
+namespace desktop {
+
+// Vibration through an SDL haptic device when one is present (a logged no-op otherwise), the
+// system clipboard and the browser. Only http(s) and mailto addresses are opened.
+class SdlDeviceServices final : public engine::DeviceServices {
+  public:
+    SdlDeviceServices();
+    ~SdlDeviceServices() override;
+    SdlDeviceServices(const SdlDeviceServices&) = delete;
+    SdlDeviceServices& operator=(const SdlDeviceServices&) = delete;
+
+    void Vibrate() override;
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
+    bool OpenUrl(const std::string& url) override;
+
+    bool HasHaptics() const { return haptic_ != nullptr; }
+
+  private:
+    _SDL_Haptic* haptic_ = nullptr;
+    bool hapticSubsystem_ = false;
+    bool reportedNoHaptics_ = false;
+    // Used when the system clipboard is not reachable (no display server).
+    std::string localClipboard_;
+};
+
+// True for the addresses the game may hand to the browser: http, https and mailto.
+bool IsOpenableUrl(const std::string& url);
+
+}  // namespace desktop

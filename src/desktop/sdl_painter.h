@@ -1,0 +1,92 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/text_cache.h"
+#include "desktop/view_mapping.h"
+#include "engine/painter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+class ImageStore;
+}
+
+namespace desktop {
+
+// Draws the widget tree with an SDL renderer: anti-aliased shapes (SDL2_gfx edges over exact
+// fills), DejaVu text and pictures of the ImageStore, all in design coordinates mapped into the
+// letterboxed game area. Drawing outside the game area is clipped away.
+class SdlPainter final : public engine::Painter {
+  public:
+    SdlPainter(SDL_Renderer* renderer, const engine::ImageStore& images);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Starts a frame on an output of that pixel size: clears it (bars and game area) and maps
+    // the design area into it.
+    void BeginFrame(int outputWidth, int outputHeight);
+    // Releases textures that were not drawn lately.
+    void EndFrame();
+    const ViewMapping& Mapping() const { return mapping_; }
+
+    void SetTransform(const engine::Transform2D& transform) override;
+    void FillRect(engine::Rect rect, engine::Color color, float cornerRadius = 0) override;
+    void StrokeRect(engine::Rect rect, engine::Color color, float thickness,
+                    float cornerRadius = 0) override;
+    void FillCircle(engine::Vec2 center, float radius, engine::Color color) override;
+    void StrokeCircle(engine::Vec2 center, float radius, engine::Color color,
+                      float thickness) override;
+    void FillPolygon(std::span<const engine::Vec2> points, engine::Color color) override;
+    void Line(engine::Vec2 from, engine::Vec2 to, engine::Color color, float thickness) override;
+    void Arc(engine::Vec2 center, float radius, float startDegrees, float sweepDegrees,
+             engine::Color color, float thickness) override;
+    void Text(std::string_view utf8, engine::Rect box, float fontSize, engine::Color color,
+              engine::TextAlign align, bool bold) override;
+    engine::Vec2 MeasureText(std::string_view utf8, float fontSize, bool bold) override;
+    void Image(std::string_view name, engine::Rect rect, engine::Color tint) override;
+    void PushClip(engine::Rect rect) override;
+    void PopClip() override;
+
+  private:
+    using Points = std::vector<engine::Vec2>;
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    struct ImageTexture {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    Points ToOutput(const Points& local) const;
+    void FillConvex(const Points& output, engine::Color color);
+    void FillBand(const Points& outer, const Points& inner, bool closed, engine::Color color);
+    void AaOutline(const Points& output, bool closed, engine::Color color);
+    int Segments(float radiusPixels, float sweepDegrees) const;
+    void ApplyClip();
+    void DrawTexture(SDL_Texture* texture, engine::Rect local, engine::Color tint);
+
+    SDL_Renderer* renderer_;
+    const engine::ImageStore& images_;
+    TextCache text_;
+    ViewMapping mapping_;
+    engine::Transform2D local_;
+    engine::Transform2D full_;
+    std::vector<PixelRect> clips_;
+    std::map<std::string, ImageTexture, std::less<>> imageTextures_;
+    uint64_t frame_ = 0;
+};
+
+// Corner points of a rounded rectangle, clockwise from the top-left corner's arc, with
+// `perCorner` points on each corner (one point each when the radius is 0).
+std::vector<engine::Vec2> RoundedRectContour(engine::Rect rect, float radius, int perCorner);
+// Points of a circular arc from startDegrees clockwise by sweepDegrees (0 = up).
+std::vector<engine::Vec2> ArcPoints(engine::Vec2 center, float radius, float startDegrees,
+                                    float sweepDegrees, int segments);
+
+}  // namespace desktop
