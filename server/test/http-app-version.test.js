@@ -35,3 +35,42 @@ test('command line: every option, and clear refusals of bad ones', () => {
   const bad = [['--port', '70000'], ['--turn-seconds', '0'], ['--seed', '-1'], ['--tls-cert', 'c.pem'], ['--wait-seconds'], ['--bogus'], ['--app-version', '5.5']];
   for (const argv of bad) assert.throws(() => parseArgs(argv), Error, argv.join(' '));
 });
+
+test('with a certificate and key the same port speaks HTTPS and secure WebSocket', async (t) => {
+  const { execFileSync } = require('node:child_process');
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const https = require('node:https');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-tls-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const cert = path.join(dir, 'cert.pem');
+  const key = path.join(dir, 'key.pem');
+  try {
+    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
+      '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { stdio: 'ignore' });
+  } catch {
+    t.skip('openssl is not available to make a test certificate');
+    return;
+  }
+  const server = await createServer({ port: 0, log: () => {}, tlsCert: cert, tlsKey: key });
+  t.after(() => server.close());
+  assert.match(server.url, /^https:\/\/127\.0\.0\.1:\d+$/);
+  const ca = fs.readFileSync(cert);
+  const body = await new Promise((resolve, reject) => {
+    https.get(`${server.url}/app_version`, { ca }, (res) => {
+      let text = '';
+      res.on('data', (chunk) => (text += chunk));
+      res.on('end', () => resolve(JSON.parse(text)));
+    }).on('error', reject);
+  });
+  assert.equal(body.data.value, 5);
+  const { io } = require('socket.io-client');
+  const socket = io(server.url, { transports: ['websocket'], reconnection: false, ca });
+  t.after(() => socket.disconnect());
+  const answer = await new Promise((resolve, reject) => {
+    socket.once('connect_error', reject);
+    socket.emit('srever_time', {}, resolve);
+  });
+  assert.match(answer.server_time, /^\d+$/);
+});

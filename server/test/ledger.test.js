@@ -86,3 +86,33 @@ test('a finished match pays prizes into winnings, keeps the rest as commission, 
   assert.deepEqual(histories.referrals(referrer.id), [{ name: b.username, numeric_id: b.numeric_id, amount: REFERRAL_BONUS_PAISE / 100 }]);
   assert.deepEqual(histories.referrals(a.id), []);
 });
+
+test('a database file keeps accounts and money; a match left running by a crash is refunded at the next start', async (t) => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { createServer } = require('../src/app');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-ledger-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'server.db');
+  const db = openDatabase(file);
+  const accounts = new Accounts(db, { pictures: new PictureStore(db) });
+  const ledger = new Ledger(db);
+  const a = accounts.create({ mobileNo: '9000000001', username: 'crash1' });
+  const b = accounts.create({ mobileNo: '9000000002', username: 'crash2' });
+  ledger.creditAdmin(a.id, 3000, 'main');
+  ledger.creditAdmin(b.id, 1000, 'main');
+  ledger.creditAdmin(b.id, 1000, 'win');
+  ledger.startMatch({ matchId: 'm1', room: '1', feePaise: 1500, noOfPlayers: 2, userIds: [a.id, b.id] });
+  db.close();
+
+  const lines = [];
+  const server = await createServer({ port: 0, dbFile: file, log: (line) => lines.push(line) });
+  t.after(() => server.close());
+  assert.ok(lines.some((line) => /refunded the stakes of 1 matches/.test(line)));
+  const { ledger: restarted, accounts: known } = server.ctx;
+  assert.equal(known.byMobile('9000000001').id, a.id);
+  assert.deepEqual(restarted.balances(a.id), { main_wallet: 3000, win_wallet: 0 });
+  assert.deepEqual(restarted.balances(b.id), { main_wallet: 1000, win_wallet: 1000 });
+  assert.ok(restarted.checkInvariant().ok);
+});
