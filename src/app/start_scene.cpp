@@ -5,12 +5,14 @@
 #include <spdlog/spdlog.h>
 
 #include "app/options.h"
+#include "account/app_settings.h"
 #include "app/scene_widgets.h"
 #include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/task.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
+#include "platform/app_overlays.h"
 
 namespace app {
 
@@ -73,6 +75,7 @@ float SceneLoadProgress(engine::Engine& engine) {
 
 void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
     core::SoundManager::Create(engine);
+    platform::CreateAppOverlays(engine, account::AppSettings::Current().APIURL);
     auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));
     scene.Tasks().Start(screen->ProgressRing());
 }

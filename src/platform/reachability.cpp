@@ -10,7 +10,8 @@ namespace platform {
 void InterfaceReachability::Check(std::function<void(bool reachable)> done) {
     auto addresses = IPManager::ListAddresses();
     bool reachable = std::any_of(addresses.begin(), addresses.end(), [](const auto& a) {
-        return a.address != "127.0.0.1" && a.address != "::1" && a.address.rfind("fe80:", 0) != 0;
+        return a.address.rfind("127.", 0) != 0 && a.address != "::1" &&
+               a.address.rfind("fe80:", 0) != 0;
     });
     events_.Post([done = std::move(done), reachable] { done(reachable); });
 }

@@ -28,7 +28,7 @@ KestoHud::KestoHud(engine::Engine& engine) : engine_(engine) {
     root_->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
     engine::Node& card = AddModalCard(*root_, "Hud", {620, 480});
     Hud = card.Parent();
-    auto* ring = card.Add<ProgressRing>("Loader");
+    auto* ring = card.Add<ProgressRing>("HudLoader");
     ring->SetRect({(card.Size().x - 180) / 2, 60, 180, 180});
     ring->SetFillAmount(0);
     Loader = ring;

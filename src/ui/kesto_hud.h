@@ -44,7 +44,8 @@ class KestoHud {
     bool IsShown() const;
     bool WatchdogRunning() const { return tasks_.IsRunning(watchdog_); }
 
-    // The widgets, by the names scripts use.
+    // The widgets, named as the fields (the ring's node is "HudLoader": the start screen has
+    // its own "Loader").
     engine::Node* Hud = nullptr;
     engine::Text* HudMessage = nullptr;
     engine::Image* Loader = nullptr;
