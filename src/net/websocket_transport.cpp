@@ -1,0 +1,418 @@
+#include "net/websocket_transport.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace net {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+struct NetLoop::Impl {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
+    TimerId nextTimer = 1;
+    std::thread thread;
+    std::atomic<bool> stopped{false};
+};
+
+NetLoop::NetLoop() : impl_(std::make_unique<Impl>()) {
+    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+}
+
+NetLoop::~NetLoop() {
+    if (InLoopThread()) {
+        // Never expected; joining here would deadlock, so give the loop up instead.
+        impl_->io.stop();
+        impl_->thread.detach();
+        impl_.release();
+        return;
+    }
+    Stop();
+    impl_->timers.clear();
+}
+
+void NetLoop::Post(std::function<void()> fn) {
+    asio::post(impl_->io, std::move(fn));
+}
+
+NetLoop::TimerId NetLoop::After(double seconds, std::function<void()> fn) {
+    TimerId id = impl_->nextTimer++;
+    auto timer = std::make_unique<asio::steady_timer>(impl_->io);
+    timer->expires_after(std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6)));
+    timer->async_wait([impl = impl_.get(), id, fn = std::move(fn)](beast::error_code ec) {
+        if (ec) {
+            return;
+        }
+        impl->timers.erase(id);
+        fn();
+    });
+    impl_->timers.emplace(id, std::move(timer));
+    return id;
+}
+
+void NetLoop::Cancel(TimerId id) {
+    impl_->timers.erase(id);
+}
+
+bool NetLoop::InLoopThread() const {
+    return impl_->thread.get_id() == std::this_thread::get_id();
+}
+
+void NetLoop::Stop() {
+    impl_->stopped = true;
+    impl_->work.reset();
+    impl_->io.stop();
+    if (!InLoopThread() && impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+}
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr double kCloseGraceSeconds = 2;
+
+bool IsIpAddress(const std::string& host) {
+    beast::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
+template <bool kTls>
+class Session : public WebSocket, public std::enable_shared_from_this<Session<kTls>> {
+    using Next = std::conditional_t<kTls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+
+  public:
+    Session(asio::io_context& io, const SocketUrl& url, const WebSocketOptions& options,
+            Callbacks callbacks)
+        : io_(io),
+          url_(url),
+          options_(options),
+          callbacks_(std::move(callbacks)),
+          resolver_(io),
+          deadline_(io) {
+        if constexpr (kTls) {
+            ws_.emplace(io, tlsContext_);
+        } else {
+            ws_.emplace(io);
+        }
+    }
+
+    void Start() {
+        if constexpr (kTls) {
+            std::string problem = SetUpTls();
+            if (!problem.empty()) {
+                asio::post(io_,
+                           [self = this->shared_from_this(), problem] { self->Fail(problem); });
+                return;
+            }
+        }
+        deadline_.expires_after(Seconds(options_.connectTimeoutSeconds));
+        deadline_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (!ec && self) {
+                self->Fail("connect timed out");
+            }
+        });
+        resolver_.async_resolve(
+            url_.host, url_.port,
+            [self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
+                if (ec) {
+                    return self->Fail("resolve: " + ec.message());
+                }
+                beast::get_lowest_layer(*self->ws_)
+                    .async_connect(r, [self](beast::error_code ec2, const tcp::endpoint&) {
+                        self->OnTcpConnected(ec2);
+                    });
+            });
+    }
+
+    void Send(std::string text) override {
+        if (closing_ || failed_) {
+            return;
+        }
+        queue_.push_back(std::move(text));
+        if (open_ && !writing_) {
+            DoWrite();
+        }
+    }
+
+    void Close() override {
+        if (closing_) {
+            return;
+        }
+        closing_ = true;
+        callbacks_ = {};
+        if (failed_) {
+            return;
+        }
+        if (!open_) {
+            Shutdown();
+            return;
+        }
+        // The peer gets a little while to take what is queued and the close frame; then the
+        // socket goes regardless.
+        deadline_.expires_after(Seconds(kCloseGraceSeconds + 1));
+        deadline_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec) {
+                self->Shutdown();
+            }
+        });
+        if (!writing_) {
+            StartClose();
+        }
+    }
+
+  private:
+    static std::chrono::steady_clock::duration Seconds(double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(s));
+    }
+
+    std::string SetUpTls() {
+        SSL_CTX_set_min_proto_version(tlsContext_.native_handle(), TLS1_2_VERSION);
+        tlsContext_.set_verify_mode(ssl::verify_peer);
+        beast::error_code ec;
+        if (!options_.caFile.empty()) {
+            tlsContext_.load_verify_file(options_.caFile, ec);
+            if (ec) {
+                return "cannot read the CA file: " + ec.message();
+            }
+        } else {
+            tlsContext_.set_default_verify_paths(ec);
+            if (ec) {
+                return "cannot load the system trust store: " + ec.message();
+            }
+        }
+        SSL* handle = ws_->next_layer().native_handle();
+        X509_VERIFY_PARAM* param = SSL_get0_param(handle);
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (IsIpAddress(url_.host)) {
+            if (X509_VERIFY_PARAM_set1_ip_asc(param, url_.host.c_str()) != 1) {
+                return "cannot set the expected address";
+            }
+        } else {
+            if (X509_VERIFY_PARAM_set1_host(param, url_.host.c_str(), 0) != 1 ||
+                SSL_set_tlsext_host_name(handle, url_.host.c_str()) != 1) {
+                return "cannot set the expected host name";
+            }
+        }
+        return {};
+    }
+
+    void OnTcpConnected(beast::error_code ec) {
+        if (ec) {
+            return Fail("connect: " + ec.message());
+        }
+        beast::error_code ignored;
+        beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
+        if constexpr (kTls) {
+            ws_->next_layer().async_handshake(
+                ssl::stream_base::client, [self = this->shared_from_this()](beast::error_code e) {
+                    if (e) {
+                        return self->Fail("TLS: " + e.message());
+                    }
+                    self->WebSocketHandshake();
+                });
+        } else {
+            WebSocketHandshake();
+        }
+    }
+
+    void WebSocketHandshake() {
+        // Beast's own timer takes over from the tcp_stream's for the WebSocket phase.
+        beast::get_lowest_layer(*ws_).expires_never();
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = Seconds(options_.connectTimeoutSeconds);
+        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.keep_alive_pings = false;
+        ws_->set_option(timeout);
+        ws_->set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
+            req.set(beast::http::field::user_agent, "ludo-socketio-client");
+        }));
+        ws_->read_message_max(0);
+        ws_->auto_fragment(false);
+        ws_->text(true);
+        std::string host =
+            url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
+        bool defaultPort = url_.port == (kTls ? "443" : "80");
+        if (!defaultPort) {
+            host += ":" + url_.port;
+        }
+        ws_->async_handshake(
+            host, url_.target,
+            [self = this->shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
+    }
+
+    void OnHandshake(beast::error_code ec) {
+        if (ec) {
+            return Fail("WebSocket handshake: " + ec.message());
+        }
+        if (closing_) {
+            return Shutdown();
+        }
+        deadline_.cancel();
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = Seconds(kCloseGraceSeconds);
+        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.keep_alive_pings = false;
+        ws_->set_option(timeout);
+        open_ = true;
+        if (callbacks_.onOpen) {
+            callbacks_.onOpen();
+        }
+        if (closing_ || failed_) {
+            return;
+        }
+        DoRead();
+        if (!queue_.empty() && !writing_) {
+            DoWrite();
+        }
+    }
+
+    void DoRead() {
+        ws_->async_read_some(
+            buffer_, kReadChunk,
+            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (closing_ || failed_) {
+            return;
+        }
+        if (ec) {
+            return Fail(ec == websocket::error::closed ? "closed by the server" : ec.message());
+        }
+        if (buffer_.size() > options_.maxMessageBytes) {
+            dropping_ = true;
+            buffer_.clear();
+        }
+        if (ws_->is_message_done()) {
+            if (ws_->got_binary()) {
+                dropped_ = "binary message";
+            } else if (dropping_) {
+                dropped_ = "message above the size limit";
+            } else if (callbacks_.onText) {
+                callbacks_.onText(beast::buffers_to_string(buffer_.data()));
+            }
+            buffer_.clear();
+            dropping_ = false;
+            if (!dropped_.empty() && callbacks_.onDropped) {
+                callbacks_.onDropped(dropped_);
+            }
+            dropped_.clear();
+            if (closing_ || failed_) {
+                return;
+            }
+        }
+        DoRead();
+    }
+
+    void DoWrite() {
+        writing_ = true;
+        ws_->async_write(
+            asio::buffer(queue_.front()),
+            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+    }
+
+    void OnWrite(beast::error_code ec) {
+        writing_ = false;
+        if (failed_) {
+            return;
+        }
+        if (ec) {
+            return closing_ ? Shutdown() : Fail("write: " + ec.message());
+        }
+        queue_.pop_front();
+        if (!queue_.empty()) {
+            DoWrite();
+        } else if (closing_) {
+            StartClose();
+        }
+    }
+
+    void StartClose() {
+        ws_->async_close(
+            websocket::close_code::normal,
+            [self = this->shared_from_this()](beast::error_code) { self->Shutdown(); });
+    }
+
+    void Shutdown() {
+        failed_ = true;
+        beast::error_code ignored;
+        resolver_.cancel();
+        deadline_.cancel();
+        beast::get_lowest_layer(*ws_).socket().close(ignored);
+    }
+
+    void Fail(const std::string& reason) {
+        if (failed_ || closing_) {
+            return;
+        }
+        auto onClosed = std::move(callbacks_.onClosed);
+        callbacks_ = {};
+        Shutdown();
+        if (onClosed) {
+            onClosed(reason);
+        }
+    }
+
+    asio::io_context& io_;
+    SocketUrl url_;
+    WebSocketOptions options_;
+    Callbacks callbacks_;
+    ssl::context tlsContext_{ssl::context::tls_client};
+    tcp::resolver resolver_;
+    asio::steady_timer deadline_;
+    std::optional<websocket::stream<Next>> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> queue_;
+    std::string dropped_;
+    bool open_ = false;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool failed_ = false;
+    bool dropping_ = false;
+};
+
+template <bool kTls>
+std::shared_ptr<WebSocket> StartSession(NetLoop& loop, const SocketUrl& url,
+                                        const WebSocketOptions& options,
+                                        WebSocket::Callbacks callbacks) {
+    auto session =
+        std::make_shared<Session<kTls>>(loop.GetImpl().io, url, options, std::move(callbacks));
+    session->Start();
+    return session;
+}
+
+}  // namespace
+
+std::shared_ptr<WebSocket> WebSocket::Connect(NetLoop& loop, const SocketUrl& url,
+                                              const WebSocketOptions& options,
+                                              Callbacks callbacks) {
+    if (url.secure) {
+        return StartSession<true>(loop, url, options, std::move(callbacks));
+    }
+    return StartSession<false>(loop, url, options, std::move(callbacks));
+}
+
+}  // namespace net

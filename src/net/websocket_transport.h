@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/socket_io_packet.h"
+
+// The network thread and an RFC 6455 client over it (Boost.Beast lives only in the .cpp, so
+// that everything above it compiles without Beast).
+namespace net {
+
+// One I/O thread with its own event loop; everything handed to it runs on that thread, in
+// order. Stop() ends the thread without waiting for the network.
+class NetLoop {
+  public:
+    NetLoop();
+    ~NetLoop();
+    NetLoop(const NetLoop&) = delete;
+    NetLoop& operator=(const NetLoop&) = delete;
+
+    void Post(std::function<void()> fn);
+    using TimerId = uint64_t;
+    // Runs fn on the loop thread after `seconds` (monotonic clock) unless cancelled first.
+    // Loop thread only.
+    TimerId After(double seconds, std::function<void()> fn);
+    void Cancel(TimerId id);
+    bool InLoopThread() const;
+    // Stops the loop and joins the thread (from any thread but the loop's own, where it only
+    // stops the loop). Idempotent.
+    void Stop();
+
+    struct Impl;
+    Impl& GetImpl() { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+struct WebSocketOptions {
+    // PEM bundle of a private certificate authority; empty means the system's trust store.
+    std::string caFile;
+    double connectTimeoutSeconds = 20;
+    // Messages above this size are dropped (and logged) without closing the connection.
+    size_t maxMessageBytes = 16 * 1024 * 1024;
+};
+
+// A WebSocket client connection. Created, used and destroyed on the loop thread; callbacks run
+// there too. Certificate and host name are always verified for wss.
+class WebSocket {
+  public:
+    struct Callbacks {
+        std::function<void()> onOpen;
+        std::function<void(std::string&& text)> onText;
+        // A message that was not delivered (binary, or above the size limit).
+        std::function<void(const std::string& what)> onDropped;
+        // The connection failed or ended; called at most once, never after Close().
+        std::function<void(const std::string& reason)> onClosed;
+    };
+
+    virtual ~WebSocket() = default;
+    virtual void Send(std::string text) = 0;
+    // Sends whatever is queued, then a close frame, without waiting long for the peer; no
+    // callback runs afterwards.
+    virtual void Close() = 0;
+
+    static std::shared_ptr<WebSocket> Connect(NetLoop& loop, const SocketUrl& url,
+                                              const WebSocketOptions& options, Callbacks callbacks);
+};
+
+}  // namespace net
