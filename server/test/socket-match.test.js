@@ -59,7 +59,7 @@ test('a two-player private match from seating to end_game, with the money settle
   const joinedA = within(a.next('playerJoin'), 'playerJoin');
   const room = await h.privateRoom([a, b], 20);
   assert.match(room, /^\d{6}$/);
-  assert.deepEqual(await joinedA, { room, position: 2, name: b.user.username, profile: '' });
+  assert.deepEqual(await joinedA, { room, position: 2, name: b.user.username });
   const [endA, endB] = await within(Promise.all([a.seen('end_game'), b.seen('end_game')]), 'end_game');
   assert.deepEqual(endA, endB);
   assert.equal(endA.room, room);

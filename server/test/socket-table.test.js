@@ -353,8 +353,8 @@ test('waiting: a player who cannot pay is unseated instead of starting; an unfil
   table.addPlayer(user(1), a, 0);
   scheduler.advance(40000);
   assert.equal(table.rootObject(0).timerStart, 80);
-  table.addPlayer(user(2), b, 0);
-  assert.deepEqual(last(a, 'playerJoin'), { room: '222222', position: 2, name: 'P2', profile: '' });
+  table.addPlayer({ ...user(2), profile_pic: 'http://127.0.0.1/profile_pics/p.png' }, b, 0);
+  assert.deepEqual(last(a, 'playerJoin'), { room: '222222', position: 2, name: 'P2', profile: 'http://127.0.0.1/profile_pics/p.png' });
   ledger.refuse = user(2).id;
   table.tryStart();
   assert.equal(table.phase, 'waiting');

@@ -100,11 +100,10 @@ class Table {
       this.waitDeadline = this.services.scheduler.now() + waitMs;
       this.waitTimer = this.services.scheduler.setTimeout(() => this.expire(), waitMs + graceMs);
     }
-    this.emitAll(
-      'playerJoin',
-      { room: this.room, position: index, name: user.name, profile: user.profile_pic ?? '' },
-      index,
-    );
+    // `profile` is optional: a player without a picture sends none, so no client downloads "".
+    const joined = { room: this.room, position: index, name: user.name };
+    if (user.profile_pic) joined.profile = user.profile_pic;
+    this.emitAll('playerJoin', joined, index);
     return index;
   }
 
