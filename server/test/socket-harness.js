@@ -19,9 +19,9 @@ function within(promise, what, ms = WAIT_LIMIT_MS) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-async function startServer({ seed = 7, turnSeconds = 30, waitSeconds = 120, stepMs = 0 } = {}) {
+async function startServer({ seed = 7, turnSeconds = 30, waitSeconds = 120, stepMs = 0, dev = false } = {}) {
   const lines = [];
-  const server = await createServer({ port: 0, host: '127.0.0.1', dbFile: ':memory:', seed, turnSeconds, waitSeconds, log: (line) => lines.push(line) });
+  const server = await createServer({ port: 0, host: '127.0.0.1', dbFile: ':memory:', dev, seed, turnSeconds, waitSeconds, log: (line) => lines.push(line) });
   const { ctx } = server;
   if (!ctx.accounts) ctx.accounts = new (require('../src/accounts/accounts').Accounts)(server.db);
   if (!ctx.ledger) ctx.ledger = new (require('../src/ledger/ledger').Ledger)(server.db);

@@ -187,3 +187,31 @@ test('a disconnected player keeps the seat: each timed-out turn costs a life, th
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank, d.amount]), [[b.seat, 1, 36], [seatA, 0, 0]]);
   assert.ok(h.ctx.ledger.checkInvariant().ok);
 });
+
+test('the dice hook scripts the coming throws of one room or of any table', async (t) => {
+  const h = await startServer({ seed: 3, dev: true });
+  t.after(() => h.close());
+  const devPost = async (fields) => {
+    const res = await fetch(`${h.server.url}/dev/dice`, { method: 'POST', body: new URLSearchParams(fields) });
+    return res.json();
+  };
+  for (const fields of [{ values: '7' }, { values: '6,,3' }, { values: '1', room: 'abc' }, { values: '1', room: '123456' }]) {
+    assert.equal((await devPost(fields)).status, 0, JSON.stringify(fields));
+  }
+  const a = await h.player({ autoplay: false });
+  const b = await h.player({ autoplay: false });
+  const created = await a.emit('createTable', { token: a.token, no_of_players: '2', room_fee: '20' });
+  assert.deepEqual((await devPost({ values: '6,6,6,2', room: created.room })).data, { room: created.room, queued: 4 });
+  const first = within(a.next('make_diceroll'), 'make_diceroll');
+  await a.joinPrivate(created.room);
+  await b.joinPrivate(created.room);
+  const thrower = (await first).position === a.seat ? a : b;
+  assert.equal((await first).dice, 6);
+  for (const expected of [[6], [6, 6], [6, 6, 6]]) {
+    const again = within(thrower.next('make_diceroll'), 'make_diceroll');
+    assert.deepEqual((await thrower.roll()).dices_rolled, expected);
+    if (expected.length < 3) assert.equal((await again).dice, 6);
+    else assert.deepEqual([(await again).position !== thrower.seat, (await again).dice], [true, 2], 'three sixes forfeit the turn');
+  }
+  assert.deepEqual(h.refusals(), []);
+});

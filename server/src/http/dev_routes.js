@@ -130,6 +130,19 @@ function mountDevRoutes(app, ctx) {
     ok(res, 'Account', { id: user.id, ...record });
   }));
 
+  // Die values for the coming throws of one open table (`room`) or of any table.
+  app.post('/dev/dice', (req, res) => {
+    if (!ctx.lobby) return refuse(res, 'the socket server is not running');
+    const text = fieldOrQuery(req, 'values') ?? '';
+    if (!/^([1-6](,[1-6]){0,99})?$/.test(text)) return refuse(res, 'values must be up to 100 die values 1-6, comma separated');
+    const room = fieldOrQuery(req, 'room');
+    if (room !== undefined && !/^\d{1,9}$/.test(room)) return refuse(res, 'room must be a room code');
+    const values = text ? text.split(',').map(Number) : [];
+    const queued = ctx.lobby.scriptDice(values, room ?? null);
+    if (queued === null) return refuse(res, 'No open table has this room code');
+    ok(res, 'Dice queued', { room: room ?? '', queued });
+  });
+
   app.get('/dev/invariant', (req, res) => {
     const books = ctx.ledger.checkInvariant();
     ok(res, books.ok ? 'Books balance' : 'Books do not balance', books);

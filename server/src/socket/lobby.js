@@ -46,6 +46,8 @@ class Lobby {
     this.seed = options.seed;
     this.roomRandom = randomSource(this.seed, 'rooms');
     this.tableSequence = 0;
+    // Die values queued by the dev hook: for one room, or for whichever table draws next.
+    this.scripted = { any: [], rooms: new Map() };
     this.tables = new Map();
     this.tableOfUser = new Map();
     this.online = new Map();
@@ -137,9 +139,26 @@ class Lobby {
     }
   }
 
+  // Queues die values for the throws drawn from now on (test hook); an empty list clears.
+  scriptDice(values, room = null) {
+    if (room !== null && !this.tables.has(room)) return null;
+    const queue = room === null ? this.scripted.any : this.scripted.rooms.get(room) ?? [];
+    if (values.length === 0) queue.length = 0;
+    else queue.push(...values);
+    if (room !== null) this.scripted.rooms.set(room, queue);
+    return queue.length;
+  }
+
+  scriptedDie(room) {
+    const queue = this.scripted.rooms.get(room);
+    if (queue?.length) return queue.shift();
+    return this.scripted.any.length ? this.scripted.any.shift() : null;
+  }
+
   openTable({ roomType, fee, noOfPlayers, createdBy }) {
     const room = this.newRoomCode();
     this.tableSequence += 1;
+    const source = randomSource(this.seed, `table-${this.tableSequence}`);
     const table = new Table({
       room,
       roomType,
@@ -149,7 +168,7 @@ class Lobby {
       matchId: crypto.randomUUID(),
       services: {
         scheduler: this.scheduler,
-        random: randomSource(this.seed, `table-${this.tableSequence}`),
+        random: { int: (n) => source.int(n), die: () => this.scriptedDie(room) ?? source.die() },
         ledger: this.ctx.ledger,
         log: (line) => this.log(line),
         timing: this.timing,
@@ -164,7 +183,10 @@ class Lobby {
   }
 
   tableClosed(table) {
-    if (this.tables.get(table.room) === table) this.tables.delete(table.room);
+    if (this.tables.get(table.room) === table) {
+      this.tables.delete(table.room);
+      this.scripted.rooms.delete(table.room);
+    }
     for (const seat of table.seats) {
       if (seat && this.tableOfUser.get(seat.user.id) === table) this.tableOfUser.delete(seat.user.id);
     }
