@@ -30,7 +30,7 @@ if(ESPEAK_NG)
         set(out ${LUDO_SOUND_DIR}/${clip}.wav)
         add_custom_command(OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${LUDO_SOUND_DIR}
-            COMMAND ${ESPEAK_NG} -v ${voice} -s ${speed} -p ${pitch} -a 180 -w ${out} "${words}"
+            COMMAND ${ESPEAK_NG} -v ${voice} -s ${speed} -p ${pitch} -a 150 -w ${out} "${words}"
             DEPENDS ${CMAKE_CURRENT_LIST_FILE}
             COMMENT "Speaking ${clip}"
             VERBATIM)

@@ -366,7 +366,7 @@ std::vector<uint8_t> Music(const Song& song) {
                         .dur = 0.16,
                         .f0 = 150,
                         .f1 = 45,
-                        .amp = 0.9,
+                        .amp = 0.75,
                         .attack = 0.001,
                         .decay = 0.06});
             } else {
@@ -399,7 +399,7 @@ std::vector<uint8_t> Music(const Song& song) {
         t.Tone({.start = at * beat,
                 .dur = beats * beat * 0.95,
                 .f0 = Midi(note),
-                .amp = 0.32,
+                .amp = 0.5,
                 .attack = 0.01,
                 .decay = beats * beat * 0.9,
                 .release = 0.04,

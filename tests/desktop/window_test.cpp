@@ -1,0 +1,120 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "desktop/desktop_runtime.h"
+#include "desktop_fixture.h"
+#include "engine/clock.h"
+
+extern char** environ;
+
+namespace {
+
+using desktoptest::Near;
+using desktoptest::Picture;
+using desktoptest::SampleScreen;
+
+// An Xvfb server of our own on a display it picks itself (-displayfd), stopped with the test.
+class XvfbServer {
+  public:
+    XvfbServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) !=
+            0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        }
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(WindowTest, DrawsAndTapsInARealX11Window) {
+    XvfbServer xvfb;
+    if (xvfb.Display().empty()) {
+        GTEST_SKIP() << "no X server could be started (is xvfb installed?)";
+    }
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string path = desktoptest::TempPath("window.png");
+    {
+        engine::VirtualClock clock;
+        engine::Engine engine{clock};
+        SampleScreen screen(engine);
+        desktop::RuntimeOptions options;
+        options.audio = false;
+        options.vsync = false;
+        desktop::DesktopRuntime runtime(engine, options);
+        for (int i = 0; i < 3; ++i) {
+            runtime.PumpEvents();
+            engine.Frame();
+            runtime.Present();
+        }
+        ASSERT_TRUE(runtime.Screenshot(path));
+        Picture shot = Picture::Load(path);
+        ASSERT_EQ(shot.width, 540);
+        ASSERT_EQ(shot.height, 960);
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+            colours.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
+        }
+        EXPECT_GT(colours.size(), 20u) << "the screenshot is blank";
+        EXPECT_TRUE(Near(shot.AtDesign({540, 700}), SampleScreen::kCard));
+        EXPECT_TRUE(Near(shot.AtDesign({540, 1100}), SampleScreen::kDot));
+
+        engine::Vec2 at = runtime.DesignToWindow(screen.button->WorldBounds().Center());
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(at.x);
+        e.button.y = static_cast<Sint32>(at.y);
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        runtime.PumpEvents();
+        EXPECT_EQ(screen.clicks, 1);
+    }
+    std::remove(path.c_str());
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+}  // namespace
