@@ -68,7 +68,13 @@ async function createServer(opts = {}) {
     ? https.createServer({ cert: fs.readFileSync(options.tlsCert), key: fs.readFileSync(options.tlsKey) }, api)
     : http.createServer(api);
 
-  const io = new Server(httpServer, { path: '/socket.io/', transports: ['websocket', 'polling'], serveClient: false });
+  // Every client message is a small flat object; 64 KiB is far above any of them.
+  const io = new Server(httpServer, {
+    path: '/socket.io/',
+    transports: ['websocket', 'polling'],
+    serveClient: false,
+    maxHttpBufferSize: 64 * 1024,
+  });
   const socketModule = loadSocketModule(log);
   if (socketModule) socketModule.attachSocket(io, ctx);
 

@@ -79,7 +79,7 @@ test('private rooms: unique six-digit codes, one unused room per creator, joined
   assert.equal(first.table.no_of_players, 3);
   h.scheduler.advance(30000);
   const arrival = within(players[1].next('playerJoin'), 'playerJoin');
-  const second = await players[2].joinPrivate(codes[1]);
+  const second = await players[2].joinPrivate(` ${codes[1]} `);
   assert.equal(second.position, 1);
   assert.equal(second.timerStart, 90, 'the waiting time runs from the first player');
   assert.equal(second.table.users[0].name, players[1].user.username);

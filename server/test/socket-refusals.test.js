@@ -127,6 +127,7 @@ test('join-type refusals answer status 0 with a message and change nothing', asy
   const cases = [
     [idle, 'join', { token: 'f'.repeat(64) }, { status: 0, message: 'Your session has expired, please login again', joined: 0 }],
     [idle, 'joinTable', { token: idle.token, room: '000000', color: '0' }, { status: 0, message: 'Room not found' }],
+    [idle, 'joinTable', { token: idle.token, room: ' 12ab', color: '0' }, { status: 0, message: 'Room not found' }],
     [idle, 'joinTable', { token: idle.token, room, color: '0' }, { status: 0, message: 'Game already started' }],
     [idle, 'joinTable', { token: idle.token, room, color: '9' }, { status: 0, message: 'Invalid request' }],
     [a, 'joinPublicTabel', { token: a.token, no_of_players: '2', room_fee: '20' }, { status: 0, message: 'You are already playing a game' }],

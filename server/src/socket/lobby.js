@@ -266,7 +266,7 @@ class Lobby {
         } catch (err) {
           if (err instanceof PayloadError) {
             this.log(`refused ${event} from ${socket.id}: ${err.message}`);
-            if (REFUSAL_ANSWERS[event]) reply(REFUSAL_ANSWERS[event]());
+            if (REFUSAL_ANSWERS[event]) reply(REFUSAL_ANSWERS[event](err));
           } else {
             this.log(`error in ${event} from ${socket.id}: ${err.stack || err.message}`);
           }
@@ -505,7 +505,8 @@ class Lobby {
 const REFUSAL_ANSWERS = {
   join: () => ({ status: 0, message: MESSAGES.bad, server_time: String(Date.now()), joined: 0 }),
   createTable: () => ({ status: 0, room: '', message: MESSAGES.bad }),
-  joinTable: () => ({ status: 0, message: MESSAGES.bad }),
+  // The room code is what the player typed: anything that is not a code names no room.
+  joinTable: (err) => ({ status: 0, message: err.field === 'room' ? MESSAGES.noRoom : MESSAGES.bad }),
   joinPublicTabel: () => ({ status: 0, message: MESSAGES.bad }),
   join_previous: () => ({ status: 0, message: MESSAGES.bad }),
   leaveTable: () => ({ status: 0, message: MESSAGES.bad }),

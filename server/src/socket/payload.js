@@ -7,7 +7,8 @@ const ROOM_FEES = [20, 50, 100, 150, 200, 300, 500, 1000, 1500, 2000, 3000];
 
 const KINDS = {
   token: (v) => (v.length >= 1 && v.length <= 512 ? v : undefined),
-  room: (v) => (/^\d{1,9}$/.test(v) ? v : undefined),
+  // A typed room code may carry spaces around it.
+  room: (v) => (/^\s*\d{1,9}\s*$/.test(v) ? v.trim() : undefined),
   seat: (v) => (/^[0-3]$/.test(v) ? Number(v) : undefined),
   tokenIndex: (v) => (/^[0-3]$/.test(v) ? Number(v) : undefined),
   die: (v) => (/^[1-6]$/.test(v) ? Number(v) : undefined),
@@ -29,7 +30,12 @@ const KINDS = {
   },
 };
 
-class PayloadError extends Error {}
+class PayloadError extends Error {
+  constructor(message, field = null) {
+    super(message);
+    this.field = field;
+  }
+}
 
 function isPlainObject(value) {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -42,9 +48,9 @@ function read(payload, fields) {
   const result = {};
   for (const [name, kind] of Object.entries(fields)) {
     const raw = payload[name];
-    if (typeof raw !== 'string') throw new PayloadError(`${name} is not a string`);
+    if (typeof raw !== 'string') throw new PayloadError(`${name} is not a string`, name);
     const value = KINDS[kind](raw);
-    if (value === undefined) throw new PayloadError(`${name} is not a valid ${kind}`);
+    if (value === undefined) throw new PayloadError(`${name} is not a valid ${kind}`, name);
     result[name] = value;
   }
   return result;
