@@ -117,11 +117,12 @@ struct HttpClient::Impl {
     void Deliver(std::unique_ptr<Transfer> transfer, HttpResponse response) {
         --inFlight;
         std::shared_ptr<Transfer> shared(std::move(transfer));
-        engine.Events().Post([shared, response = std::move(response)]() mutable {
-            if (shared->done) {
-                shared->done(std::move(response));
-            }
-        });
+        engine.Events().Post(
+            [shared = std::move(shared), response = std::move(response)]() mutable {
+                if (shared->done) {
+                    shared->done(std::move(response));
+                }
+            });
     }
 
     std::unique_ptr<Transfer> NewTransfer(const std::string& url, Done done) {
