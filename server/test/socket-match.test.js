@@ -213,5 +213,10 @@ test('the dice hook scripts the coming throws of one room or of any table', asyn
     if (expected.length < 3) assert.equal((await again).dice, 6);
     else assert.deepEqual([(await again).position !== thrower.seat, (await again).dice], [true, 2], 'three sixes forfeit the turn');
   }
+  const view = await (await fetch(`${h.server.url}/dev/table?room=${created.room}`)).json();
+  assert.deepEqual([view.data.phase, view.data.seated, view.data.turn.seat, view.data.turn.next], ['playing', 2, (await first).position === a.seat ? b.seat : a.seat, 2]);
+  assert.equal(view.data.table.users[a.seat].id, a.user.id);
+  const list = await (await fetch(`${h.server.url}/dev/table`)).json();
+  assert.deepEqual(list.data.map((e) => e.room), [created.room]);
   assert.deepEqual(h.refusals(), []);
 });

@@ -143,6 +143,18 @@ function mountDevRoutes(app, ctx) {
     ok(res, 'Dice queued', { room: room ?? '', queued });
   });
 
+  // The server's view of the open tables: every one in brief, or one room in full.
+  app.get('/dev/table', (req, res) => {
+    if (!ctx.lobby) return refuse(res, 'the socket server is not running');
+    const room = fieldOrQuery(req, 'room');
+    const brief = (table) => ({ room: table.room, room_type: table.roomType, phase: table.phase, room_fee: table.fee, no_of_players: table.noOfPlayers, seated: table.seatedCount() });
+    if (room === undefined) return ok(res, 'Open tables', [...ctx.lobby.tables.values()].map(brief));
+    const table = ctx.lobby.tables.get(room);
+    if (!table) return refuse(res, 'No open table has this room code');
+    const turn = table.turn && { seat: table.turn.seat, type: table.turn.type, thrown: table.turn.thrown, pending: table.turn.pending, next: table.turn.next };
+    ok(res, 'Table', { ...brief(table), table: table.tableState(), turn });
+  });
+
   app.get('/dev/invariant', (req, res) => {
     const books = ctx.ledger.checkInvariant();
     ok(res, books.ok ? 'Books balance' : 'Books do not balance', books);
