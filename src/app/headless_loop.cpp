@@ -7,15 +7,22 @@
 #include "app/options.h"
 #include "app/run_script.h"
 #include "app/script_driver.h"
+#include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
 
 namespace app {
 
 int RunHeadless(engine::Engine& engine, const Options& options) {
+    desktop::InstallImageDecoder(engine.Images());
     // The first frame builds scene 0.
     engine.Frame();
     if (!options.script.empty()) {
-        ScriptDriver driver(engine, {}, std::cout);
+        ScriptDriver::Hooks hooks;
+        // Off-screen drawing needs no display.
+        hooks.screenshot = [&engine](const std::string& path) {
+            return desktop::RenderToPng(engine, path);
+        };
+        ScriptDriver driver(engine, std::move(hooks), std::cout);
         return RunScript(driver, options.script, !options.virtualTime);
     }
     bool real = !engine.GetClock().IsVirtual();

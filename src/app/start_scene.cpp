@@ -4,8 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/options.h"
 #include "account/app_settings.h"
+#include "app/options.h"
 #include "app/scene_widgets.h"
 #include "core/sound_manager.h"
 #include "engine/engine.h"

@@ -1,15 +1,57 @@
 #include "app/window_loop.h"
 
 #include <iostream>
+#include <memory>
 
 #include "app/options.h"
+#include "app/run_script.h"
+#include "app/script_driver.h"
+#include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
 
 namespace app {
 
-int RunWindow(engine::Engine&, const Options&) {
-    std::cerr << "ludo: this build has no window front-end yet; run with --headless" << std::endl;
-    return 2;
+int RunWindow(engine::Engine& engine, const Options& options) {
+    desktop::RuntimeOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    window.hidden = options.hiddenWindow;
+    window.videoDriver = options.videoDriver;
+    window.audio = !options.mute;
+    if (options.virtualTime) {
+        // Game time does not follow the wall clock, so neither should the frame rate.
+        window.vsync = false;
+        window.maxFps = 0;
+    }
+    std::unique_ptr<desktop::DesktopRuntime> runtime;
+    try {
+        runtime = std::make_unique<desktop::DesktopRuntime>(engine, window);
+    } catch (const std::exception& e) {
+        std::cerr << "ludo: cannot open a window: " << e.what()
+                  << " (--headless runs without a display)" << std::endl;
+        return 2;
+    }
+    auto frame = [&](double limit) {
+        if (!runtime->PumpEvents()) {
+            engine.RequestQuit(engine.ExitCode());
+            return;
+        }
+        engine.Frame(limit);
+        runtime->Present();
+    };
+    // The first frame builds scene 0.
+    frame(engine.Now() + 1.0 / 60.0);
+    if (!options.script.empty()) {
+        ScriptDriver driver(
+            engine, {frame, [&](const std::string& path) { return runtime->Screenshot(path); }},
+            std::cout);
+        return RunScript(driver, options.script, !options.virtualTime);
+    }
+    while (!engine.QuitRequested() && runtime->PumpEvents()) {
+        engine.Frame();
+        runtime->Present();
+    }
+    return engine.ExitCode();
 }
 
 }  // namespace app

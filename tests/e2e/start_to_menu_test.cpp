@@ -63,6 +63,9 @@ TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
                   "until MenuUI visible 3\n"
                   "dump\n"
                   "expect text MenuUI/txtTitle \"Ludo\"\n"
+                  "screenshot \"" +
+                  (dir / "menu.png").string() +
+                  "\"\n"
                   "quit\n"),
               0)
         << Read("err.txt");
@@ -85,6 +88,7 @@ TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
     EXPECT_EQ(play->at("action"), "Action_PlayOffline");
     EXPECT_TRUE(play->at("visible").get<bool>() && play->at("interactable").get<bool>());
     EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
+    EXPECT_EQ(Read("menu.png").substr(1, 3), "PNG") << "headless screenshots draw off-screen";
 }
 
 TEST_F(StartToMenu, AFailedExpectationExitsNonZeroNamingTheStep) {
