@@ -147,11 +147,19 @@ function mountDevRoutes(app, ctx) {
   app.get('/dev/table', (req, res) => {
     if (!ctx.lobby) return refuse(res, 'the socket server is not running');
     const room = fieldOrQuery(req, 'room');
-    const brief = (table) => ({ room: table.room, room_type: table.roomType, phase: table.phase, room_fee: table.fee, no_of_players: table.noOfPlayers, seated: table.seatedCount() });
+    const brief = (table) => ({
+      room: table.room,
+      room_type: table.roomType,
+      phase: table.phase,
+      room_fee: table.fee,
+      no_of_players: table.noOfPlayers,
+      seated: table.seatedCount(),
+    });
     if (room === undefined) return ok(res, 'Open tables', [...ctx.lobby.tables.values()].map(brief));
     const table = ctx.lobby.tables.get(room);
     if (!table) return refuse(res, 'No open table has this room code');
-    const turn = table.turn && { seat: table.turn.seat, type: table.turn.type, thrown: table.turn.thrown, pending: table.turn.pending, next: table.turn.next };
+    const { turn: t } = table;
+    const turn = t && { seat: t.seat, type: t.type, thrown: t.thrown, pending: t.pending, next: t.next };
     ok(res, 'Table', { ...brief(table), table: table.tableState(), turn });
   });
 
