@@ -1,5 +1,7 @@
 #include "app/placeholder_scenes.h"
 
+#include <string>
+
 #include "app/scene_widgets.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -17,11 +19,23 @@ void BuildPlaceholderMenu(engine::Engine& engine, engine::Scene& scene) {
                   [&engine] { engine.RequestQuit(0); });
 }
 
+namespace {
+
 void BuildPlaceholderBoard(engine::Engine& engine, engine::Scene& scene, const std::string& title) {
     auto* panel = AddBackground(scene.Root(), "BoardUI");
     AddTitle(*panel, "txtTitle", title, 400);
     AddMenuButton(*panel, "btnBack", "Back", "Action_Back", 0,
                   [&engine] { engine.Scenes().Load(1); });
+}
+
+}  // namespace
+
+void BuildPlaceholderOfflineBoard(engine::Engine& engine, engine::Scene& scene) {
+    BuildPlaceholderBoard(engine, scene, "Offline board");
+}
+
+void BuildPlaceholderOnlineBoard(engine::Engine& engine, engine::Scene& scene) {
+    BuildPlaceholderBoard(engine, scene, "Online board");
 }
 
 }  // namespace app

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace engine {
 class Engine;
 class Scene;
@@ -11,6 +9,7 @@ namespace app {
 
 // Stand-ins for screens still being built: a titled panel with buttons that lead on.
 void BuildPlaceholderMenu(engine::Engine& engine, engine::Scene& scene);
-void BuildPlaceholderBoard(engine::Engine& engine, engine::Scene& scene, const std::string& title);
+void BuildPlaceholderOfflineBoard(engine::Engine& engine, engine::Scene& scene);
+void BuildPlaceholderOnlineBoard(engine::Engine& engine, engine::Scene& scene);
 
 }  // namespace app

@@ -11,12 +11,8 @@ void RegisterScenes(engine::Engine& engine) {
     auto& scenes = engine.Scenes();
     scenes.Register(0, BuildStartScene);
     scenes.Register(1, BuildPlaceholderMenu);
-    scenes.Register(2, [](engine::Engine& e, engine::Scene& s) {
-        BuildPlaceholderBoard(e, s, "Offline board");
-    });
-    scenes.Register(3, [](engine::Engine& e, engine::Scene& s) {
-        BuildPlaceholderBoard(e, s, "Online board");
-    });
+    scenes.Register(2, BuildPlaceholderOfflineBoard);
+    scenes.Register(3, BuildPlaceholderOnlineBoard);
 }
 
 }  // namespace app

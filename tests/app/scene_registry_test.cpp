@@ -1,0 +1,26 @@
+#include "app/scene_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+
+namespace app {
+namespace {
+
+// Every build index builds a screen, in any order, and leaves nothing behind when it goes.
+TEST(SceneRegistry, EverySceneBuildsAndTearsDown) {
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    RegisterScenes(engine);
+    for (int index : {0, 1, 2, 3, 1, 0}) {
+        SCOPED_TRACE(index);
+        engine.Scenes().Load(index);
+        engine.Frame();
+        ASSERT_EQ(engine.Scenes().ActiveIndex(), index);
+        EXPECT_FALSE(engine.Scenes().Active()->Root().Children().empty());
+        EXPECT_EQ(engine.SceneLayer().Children().size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace app
