@@ -38,7 +38,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     // A later flag overrides an earlier one (scripts/play passes defaults first).
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.footer(
-        "Script commands (one per line, # starts a comment):\n"
+        "Script commands, one per line (a line starting with # is a comment):\n"
         "  tap NAME | type NAME TEXT | select NAME INDEX | toggle NAME on|off | key back\n"
         "  wait SECONDS | until NAME visible|hidden [SECONDS] | expect text NAME \"TEXT\"\n"
         "  expect visible|hidden NAME | dump [FILE] | screenshot FILE | quit\n"
