@@ -12,11 +12,15 @@ bool IsOpenableUrl(const std::string& url) {
     std::string lower = url.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    bool scheme = lower.starts_with("http://") || lower.starts_with("https://") ||
-                  lower.starts_with("mailto:");
-    bool clean =
-        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-    return scheme && clean && url.size() > 7;
+    size_t schemeLength = 0;
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        if (lower.starts_with(scheme)) {
+            schemeLength = std::char_traits<char>::length(scheme);
+        }
+    }
+    bool clean = std::none_of(url.begin(), url.end(),
+                              [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    return schemeLength > 0 && url.size() > schemeLength && clean;
 }
 
 SdlDeviceServices::SdlDeviceServices() {
