@@ -343,10 +343,9 @@ bool DesktopRuntime::Screenshot(const std::string& path) {
     Impl& s = *impl_;
     s.Render();
     const ViewMapping& m = s.painter->Mapping();
-    SDL_Rect area{static_cast<int>(std::lround(m.offsetX)),
-                  static_cast<int>(std::lround(m.offsetY)),
-                  static_cast<int>(std::lround(engine::Engine::kDesignWidth * m.scale)),
-                  static_cast<int>(std::lround(engine::Engine::kDesignHeight * m.scale))};
+    engine::Rect a = m.OutputArea(engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+    SDL_Rect area{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w),
+                  static_cast<int>(a.h)};
     bool ok = false;
     if (area.w > 0 && area.h > 0) {
         SDL_Surface* shot =

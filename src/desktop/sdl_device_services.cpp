@@ -18,8 +18,8 @@ bool IsOpenableUrl(const std::string& url) {
             schemeLength = std::char_traits<char>::length(scheme);
         }
     }
-    bool clean = std::none_of(url.begin(), url.end(),
-                              [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    bool clean =
+        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     return schemeLength > 0 && url.size() > schemeLength && clean;
 }
 

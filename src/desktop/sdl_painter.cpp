@@ -96,13 +96,9 @@ void SdlPainter::BeginFrame(int outputWidth, int outputHeight) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 12, 12, 16, 255);
     SDL_RenderClear(renderer_);
-    Vec2 topLeft = mapping_.DesignToOutput({0, 0});
-    Vec2 bottomRight =
-        mapping_.DesignToOutput({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
-    PixelRect area{static_cast<int>(std::lround(topLeft.x)),
-                   static_cast<int>(std::lround(topLeft.y)),
-                   static_cast<int>(std::lround(bottomRight.x - topLeft.x)),
-                   static_cast<int>(std::lround(bottomRight.y - topLeft.y))};
+    Rect a = mapping_.OutputArea(engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+    PixelRect area{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w),
+                   static_cast<int>(a.h)};
     clips_.assign(1, area);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_Rect fill{area.x, area.y, area.w, area.h};

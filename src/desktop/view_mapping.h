@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/geometry.h"
 
 namespace desktop {
@@ -19,6 +21,12 @@ struct ViewMapping {
     }
     engine::Vec2 OutputToDesign(engine::Vec2 output) const {
         return {(output.x - offsetX) / scale, (output.y - offsetY) / scale};
+    }
+    // The game area in whole output pixels, edges rounded the same way wherever it is used.
+    engine::Rect OutputArea(float designWidth, float designHeight) const {
+        float x0 = std::round(offsetX), y0 = std::round(offsetY);
+        return {x0, y0, std::round(offsetX + designWidth * scale) - x0,
+                std::round(offsetY + designHeight * scale) - y0};
     }
     // The design-to-output map as a transform, to compose with a node's transform.
     engine::Transform2D Transform() const { return {scale, 0, 0, scale, offsetX, offsetY}; }

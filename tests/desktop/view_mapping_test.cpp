@@ -30,6 +30,10 @@ TEST(ViewMappingTest, FitsThePortraitDesignIntoAnyOutputWithBars) {
         engine::Vec2 back = m.OutputToDesign(m.DesignToOutput({123, 456}));
         EXPECT_NEAR(back.x, 123, 1e-3);
         EXPECT_NEAR(back.y, 456, 1e-3);
+        engine::Rect area = m.OutputArea(1080, 1920);
+        EXPECT_EQ(area.x, std::round(c.offsetX));
+        EXPECT_EQ(area.x + area.w, std::round(c.width - c.offsetX));
+        EXPECT_EQ(area.y + area.h, std::round(c.height - c.offsetY));
         engine::Vec2 viaTransform = m.Transform().Apply({123, 456});
         EXPECT_EQ(viaTransform, m.DesignToOutput({123, 456}));
     }
