@@ -16,10 +16,14 @@
 #include "desktop/view_mapping.h"
 #include "engine/engine.h"
 #include "engine/input_field.h"
+#include "engine/scroll_view.h"
 
 namespace desktop {
 
 namespace {
+
+// Design pixels a scroll view moves per wheel notch.
+constexpr float kWheelStep = 90;
 
 std::optional<engine::Key> MapKey(SDL_Keycode key) {
     using engine::Key;
@@ -187,8 +191,33 @@ struct DesktopRuntime::Impl {
             case SDL_TEXTINPUT:
                 input.TextTyped(e.text.text);
                 break;
+            case SDL_MOUSEWHEEL:
+                Wheel(e.wheel);
+                break;
             default:
                 break;
+        }
+    }
+
+    // The wheel scrolls the scroll view under the mouse.
+    void Wheel(const SDL_MouseWheelEvent& w) {
+        if (mouseDown || finger || w.preciseY == 0) {
+            return;
+        }
+        engine::Node* hit = engine.GetInput().HitTest(
+            WindowToDesign(static_cast<float>(w.mouseX), static_cast<float>(w.mouseY)));
+        while (hit != nullptr && dynamic_cast<engine::ScrollView*>(hit) == nullptr) {
+            hit = hit->Parent();
+        }
+        auto* scroll = static_cast<engine::ScrollView*>(hit);
+        if (scroll == nullptr) {
+            return;
+        }
+        engine::Vec2 content = scroll->Content()->Size(), view = scroll->Size();
+        float range = scroll->vertical ? content.y - view.y : content.x - view.x;
+        if (range > 0) {
+            float step = std::clamp(w.preciseY, -10.0f, 10.0f) * kWheelStep / range;
+            scroll->SetNormalizedPosition(scroll->NormalizedPosition() - step);
         }
     }
 

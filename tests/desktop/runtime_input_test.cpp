@@ -161,6 +161,27 @@ TEST_F(RuntimeInputTest, EscapeIsTheBackKeyAndTypingFillsTheFocusedField) {
     EXPECT_EQ(backs, 2);
 }
 
+TEST_F(RuntimeInputTest, TheWheelScrollsTheListUnderTheMouse) {
+    SampleScreen screen(engine);
+    auto* list = engine.SceneLayer().Find<engine::ScrollView>("List");
+    list->LayoutVertically(0);
+    engine::Vec2 at = runtime->DesignToWindow(list->WorldBounds().Center());
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.mouseX = static_cast<Sint32>(at.x);
+    wheel.wheel.mouseY = static_cast<Sint32>(at.y);
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1;
+    SDL_PushEvent(&wheel);
+    runtime->PumpEvents();
+    EXPECT_FLOAT_EQ(list->Content()->Position().y, -90);  // content 600 high in a 200 view
+    wheel.wheel.y = 10;
+    wheel.wheel.preciseY = 10;
+    SDL_PushEvent(&wheel);
+    runtime->PumpEvents();
+    EXPECT_FLOAT_EQ(list->Content()->Position().y, 0);
+}
+
 TEST_F(RuntimeInputTest, ClosingTheWindowOrAQuitRequestEndsTheLoop) {
     EXPECT_TRUE(runtime->PumpEvents());
     engine.RequestQuit(0);
