@@ -114,7 +114,12 @@ class Link : public std::enable_shared_from_this<Link> {
     // that thread has gone, when the transport must only be let go.
     ~Link() = default;
 
-    void Start() { Attempt(); }
+    // The first attempt's exchange is taken by the caller, on the logic thread, so that the
+    // virtual clock holds still from the very first frame.
+    void Start(std::shared_ptr<engine::Engine::Exchange> exchange) {
+        attemptExchange_ = std::move(exchange);
+        Attempt();
+    }
 
     void Stop() {
         stopped_ = true;
@@ -142,7 +147,9 @@ class Link : public std::enable_shared_from_this<Link> {
         if (stopped_) {
             return;
         }
-        attemptExchange_ = state_->engine.BeginExchange();
+        if (!attemptExchange_) {
+            attemptExchange_ = state_->engine.BeginExchange();
+        }
         eioOpen_ = false;
         std::weak_ptr<Link> weak = weak_from_this();
         WebSocket::Callbacks callbacks;
@@ -395,7 +402,7 @@ class Link : public std::enable_shared_from_this<Link> {
     SocketUrl url_;
     WebSocketOptions wsOptions_;
     std::shared_ptr<WebSocket> ws_;
-    std::unique_ptr<engine::Engine::Exchange> attemptExchange_;
+    std::shared_ptr<engine::Engine::Exchange> attemptExchange_;
     std::mt19937 random_;
     NetLoop::TimerId pingTimer_ = 0;
     NetLoop::TimerId reconnectTimer_ = 0;
@@ -610,7 +617,8 @@ void SocketIoClient::Connect() {
     s.active = true;
     ++s.run;
     s.link = std::make_shared<Link>(s, s.run, std::move(*url));
-    s.loop->Post([link = s.link] { link->Start(); });
+    std::shared_ptr<engine::Engine::Exchange> exchange = s.engine.BeginExchange();
+    s.loop->Post([link = s.link, exchange]() mutable { link->Start(std::move(exchange)); });
 }
 
 void SocketIoClient::Close() {
@@ -668,7 +676,7 @@ void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json
         return;
     }
     if (!s.connected) {
-        if (s.options.bufferSize == 0 || !s.active) {
+        if (s.options.bufferSize == 0) {
             spdlog::info("socket.io: emit '{}' dropped while disconnected", event);
             return;
         }

@@ -111,7 +111,12 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
           resolver_(io),
           deadline_(io) {
         if constexpr (kTls) {
+            // The context must be complete before the stream copies its settings.
+            tlsProblem_ = SetUpTlsContext();
             ws_.emplace(io, tlsContext_);
+            if (tlsProblem_.empty()) {
+                tlsProblem_ = SetUpTlsStream();
+            }
         } else {
             ws_.emplace(io);
         }
@@ -119,10 +124,9 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
 
     void Start() {
         if constexpr (kTls) {
-            std::string problem = SetUpTls();
-            if (!problem.empty()) {
+            if (!tlsProblem_.empty()) {
                 asio::post(io_,
-                           [self = this->shared_from_this(), problem] { self->Fail(problem); });
+                           [self = this->shared_from_this()] { self->Fail(self->tlsProblem_); });
                 return;
             }
         }
@@ -188,7 +192,7 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
             std::chrono::duration<double>(s));
     }
 
-    std::string SetUpTls() {
+    std::string SetUpTlsContext() {
         SSL_CTX_set_min_proto_version(tlsContext_.native_handle(), TLS1_2_VERSION);
         tlsContext_.set_verify_mode(ssl::verify_peer);
         beast::error_code ec;
@@ -202,6 +206,15 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
             if (ec) {
                 return "cannot load the system trust store: " + ec.message();
             }
+        }
+        return {};
+    }
+
+    std::string SetUpTlsStream() {
+        beast::error_code ec;
+        ws_->next_layer().set_verify_mode(ssl::verify_peer, ec);
+        if (ec) {
+            return "cannot require certificate verification";
         }
         SSL* handle = ws_->next_layer().native_handle();
         X509_VERIFY_PARAM* param = SSL_get0_param(handle);
@@ -381,6 +394,7 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     WebSocketOptions options_;
     Callbacks callbacks_;
     ssl::context tlsContext_{ssl::context::tls_client};
+    std::string tlsProblem_;
     tcp::resolver resolver_;
     asio::steady_timer deadline_;
     std::optional<websocket::stream<Next>> ws_;

@@ -103,5 +103,368 @@ TEST(SocketIoClientTest, AcknowledgementsBothWays) {
     EXPECT_EQ(answer, json::array({json{{"answer", 42}}}));
 }
 
+TEST(SocketIoClientTest, KeepsTheOrderOfTenThousandEvents) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    std::vector<int> got;
+    got.reserve(10000);
+    h.client.On("seq", [&](const json& args) { got.push_back(args[0].get<int>()); });
+    bool done = false;
+    h.client.On("flood_done", [&](const json&) { done = true; });
+    ASSERT_TRUE(h.ConnectAndWait());
+    h.client.Emit("flood", 10000);
+    ASSERT_TRUE(Pump(
+        h.engine, [&] { return done; }, 30));
+    ASSERT_EQ(got.size(), 10000u);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(got[static_cast<size_t>(i)], i);
+    }
+}
+
+TEST(SocketIoClientTest, HandlersRunInOrderAndOffRemovesThem) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    std::vector<std::string> calls;
+    auto first = h.client.On("echo", [&](const json&) { calls.push_back("first"); });
+    h.client.On("echo", [&](const json&) { calls.push_back("second"); });
+    ASSERT_TRUE(h.ConnectAndWait());
+    h.client.Emit("echo", 1);
+    ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+
+    h.client.Off("echo", first);
+    h.client.Emit("echo", 2);
+    ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 3; }));
+    EXPECT_EQ(calls.back(), "second");
+
+    h.client.Off("echo");
+    bool welcome = false;
+    h.client.On("after_raw", [&](const json&) { welcome = true; });
+    h.client.Emit("echo", 3);
+    h.client.Emit("raw", json::array());
+    ASSERT_TRUE(Pump(h.engine, [&] { return welcome; }));
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+// An idle link holds no exchange, so the virtual clock may jump; a pending acknowledgement
+// and a connection attempt do.
+TEST(SocketIoClientTest, HoldsAnExchangeOnlyWhileSomethingIsInFlight) {
+    NodeServer server;
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    SocketIoClient client(engine, Fast(server.Url()));
+    client.Connect();
+    EXPECT_TRUE(engine.RunUntil([&] { return client.Connected(); }, 10));
+    EXPECT_EQ(engine.ExchangesInFlight(), 0);
+    double before = engine.Now();
+    engine.RunFor(3600);
+    EXPECT_GE(engine.Now() - before, 3600);
+
+    bool acked = false;
+    client.Emit("echo_ack", "x", [&](const json&) { acked = true; });
+    EXPECT_EQ(engine.ExchangesInFlight(), 1);
+    EXPECT_TRUE(engine.RunUntil([&] { return acked; }, 10));
+    EXPECT_EQ(engine.ExchangesInFlight(), 0);
+}
+
+TEST(SocketIoClientTest, ServerDisconnectLeavesItClosedUntilConnectIsCalled) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    ASSERT_TRUE(h.ConnectAndWait());
+    h.client.Emit("kick", json::object());
+    ASSERT_TRUE(Pump(h.engine, [&] { return h.Count("disconnect") == 1; }));
+    EXPECT_FALSE(h.client.Connected());
+    EXPECT_TRUE(h.client.Id().empty());
+    EXPECT_EQ(h.seen.back().second, json::array({"io server disconnect"}));
+    // No reconnection follows on its own.
+    EXPECT_FALSE(Pump(
+        h.engine, [&] { return h.Count("connect") > 1; }, 0.6));
+
+    ASSERT_TRUE(h.ConnectAndWait());
+    EXPECT_EQ(h.Count("connect"), 2);
+}
+
+// The drop of the link by every route the network offers: the server process killed (and a
+// new one on the same port), the TCP connection cut under it, the server frozen so that its
+// pings stop. Each time: "disconnect", pending acknowledgements discarded, and "connect" again.
+TEST(SocketIoClientTest, ReconnectsAfterEveryKindOfDropAndDiscardsPendingAcks) {
+    enum class Drop { Killed, Cut, Frozen };
+    for (Drop drop : {Drop::Killed, Drop::Cut, Drop::Frozen}) {
+        SCOPED_TRACE(static_cast<int>(drop));
+        NodeServer server(drop == Drop::Frozen ? std::vector<std::string>{"--ping-interval", "200",
+                                                                          "--ping-timeout", "200"}
+                                               : std::vector<std::string>{});
+        sockettest::TcpProxy proxy(server.Port());
+        Harness h(Fast(drop == Drop::Cut ? proxy.Url() : server.Url()));
+        ASSERT_TRUE(h.ConnectAndWait());
+        std::string firstId = h.client.Id();
+
+        bool acked = false;
+        h.client.Emit("nobody_answers", 1, [&](const json&) { acked = true; });
+        ASSERT_EQ(h.client.PendingAcks(), 1u);
+        switch (drop) {
+            case Drop::Killed:
+                server.Kill();
+                break;
+            case Drop::Cut:
+                proxy.Cut();
+                break;
+            case Drop::Frozen:
+                server.Pause();
+                break;
+        }
+        ASSERT_TRUE(Pump(
+            h.engine, [&] { return h.Count("disconnect") == 1; }, 5));
+        EXPECT_FALSE(h.client.Connected());
+        EXPECT_EQ(h.client.PendingAcks(), 0u);
+        // At most the reconnection attempt under way.
+        EXPECT_LE(h.engine.ExchangesInFlight(), 1);
+        if (drop == Drop::Frozen) {
+            EXPECT_EQ(h.seen.back().second, json::array({"ping timeout"}));
+        }
+        // Emits while the link is down go nowhere.
+        h.client.Emit("echo", "lost");
+
+        switch (drop) {
+            case Drop::Killed:
+                server.Start();
+                break;
+            case Drop::Cut:
+                break;
+            case Drop::Frozen:
+                server.Resume();
+                break;
+        }
+        ASSERT_TRUE(Pump(
+            h.engine, [&] { return h.Count("connect") == 2; }, 15));
+        EXPECT_TRUE(h.client.Connected());
+        EXPECT_NE(h.client.Id(), firstId);
+        EXPECT_FALSE(acked);
+
+        json echoed;
+        h.client.On("echo", [&](const json& args) { echoed = args; });
+        h.client.Emit("echo", "after");
+        ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
+        EXPECT_EQ(echoed, json::array({"after"}));
+    }
+}
+
+TEST(SocketIoClientTest, DropsMalformedPacketsAndKeepsTheLink) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    std::vector<std::string> events;
+    for (std::string name : {"bad", "x", "welcome2", "bin", "after_binary"}) {
+        h.client.On(name, [&events, name](const json&) { events.push_back(name); });
+    }
+    int afterRaw = 0;
+    h.client.On("after_raw", [&](const json&) { ++afterRaw; });
+    ASSERT_TRUE(h.ConnectAndWait());
+    std::string id = h.client.Id();
+    h.client.Emit("raw", json::array({
+                             "42[\"bad\"",              // invalid JSON
+                             "9",                       // unknown Engine.IO type
+                             "",                        // empty
+                             "4",                       // empty Socket.IO packet
+                             "47[\"x\"]",               // unknown Socket.IO type
+                             "42{\"x\":1}",             // event that is no array
+                             "42[\"connect\"]",         // reserved name
+                             "4399[\"x\"]",             // ack nobody waits for
+                             "42/other,[\"x\"]",        // another namespace
+                             "40{\"sid\":\"forged\"}",  // a second CONNECT
+                             "0{\"sid\":\"y\",\"pingInterval\":1,\"pingTimeout\":1}",
+                             "42[\"welcome2\"]",  // a good one among them
+                         }));
+    ASSERT_TRUE(Pump(h.engine, [&] { return afterRaw == 1; }));
+    EXPECT_EQ(events, std::vector<std::string>{"welcome2"});
+    EXPECT_EQ(h.client.Id(), id);
+    EXPECT_EQ(h.Count("connect"), 1);
+
+    // Binary events are refused (header packet and attachment alike) without harm.
+    h.client.Emit("binary", 0);
+    ASSERT_TRUE(Pump(h.engine, [&] { return events.size() == 2; }));
+    EXPECT_EQ(events.back(), "after_binary");
+    EXPECT_TRUE(h.client.Connected());
+    EXPECT_EQ(h.Count("disconnect"), 0);
+}
+
+TEST(SocketIoClientTest, RefusesEmitsThatWouldMakeTheServerCloseTheLink) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    ASSERT_TRUE(h.ConnectAndWait());
+    bool acked = false;
+    h.client.Emit("connect", 1, [&](const json&) { acked = true; });
+    h.client.Emit("", 1);
+    // Above the server's 1 MB limit.
+    h.client.Emit("echo", std::string(1100000, 'a'), [&](const json&) { acked = true; });
+    EXPECT_EQ(h.client.PendingAcks(), 0u);
+    json echoed;
+    h.client.On("echo", [&](const json& args) { echoed = args; });
+    h.client.Emit("echo", "still here");
+    ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
+    EXPECT_EQ(h.Count("disconnect"), 0);
+    EXPECT_FALSE(acked);
+}
+
+TEST(SocketIoClientTest, BuffersEmitsWhileDisconnectedOnlyWhenAskedWithinCountAndAge) {
+    NodeServer server;
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    SocketIoOptions options = Fast(server.Url());
+    options.bufferSize = 2;
+    options.bufferMaxAgeSeconds = 10;
+    SocketIoClient client(engine, options);
+    std::vector<json> echoed;
+    client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
+    int acks = 0;
+    auto countAck = [&](const json&) { ++acks; };
+
+    // Too old by the time the link is up.
+    client.Emit("echo", "stale");
+    engine.RunFor(30);
+    client.Emit("echo_ack", "fresh", countAck);
+    client.Connect();
+    ASSERT_TRUE(engine.RunUntil([&] { return acks == 1; }, 10));
+    EXPECT_TRUE(echoed.empty());
+
+    // Beyond the count, the oldest goes.
+    client.Close();
+    client.Emit("echo", "first");
+    client.Emit("echo", "second");
+    client.Emit("echo_ack", "third", countAck);
+    client.Connect();
+    ASSERT_TRUE(engine.RunUntil([&] { return acks == 2; }, 10));
+    EXPECT_EQ(echoed, std::vector<json>{"second"});
+
+    // Without a buffer (the default) nothing made while disconnected is sent later.
+    SocketIoClient plain(engine, Fast(server.Url()));
+    bool plainAcked = false;
+    plain.Emit("echo_ack", "lost", [&](const json&) { plainAcked = true; });
+    plain.Connect();
+    ASSERT_TRUE(engine.RunUntil([&] { return plain.Connected(); }, 10));
+    plain.Emit("echo_ack", "sent", countAck);
+    ASSERT_TRUE(engine.RunUntil([&] { return acks == 3; }, 10));
+    EXPECT_FALSE(plainAcked);
+}
+
+TEST(SocketIoClientTest, ReportsConnectErrorsAndKeepsTrying) {
+    // A port nobody listens on: reserve one, then free it.
+    int port;
+    {
+        NodeServer probe;
+        port = probe.Port();
+    }
+    Harness h(Fast("ws://127.0.0.1:" + std::to_string(port) + "/socket.io/"));
+    h.client.Connect();
+    ASSERT_TRUE(Pump(
+        h.engine, [&] { return h.Count("connect_error") >= 3; }, 10));
+    EXPECT_TRUE(h.seen.back().second[0]["message"].is_string());
+    EXPECT_EQ(h.Count("connect"), 0);
+
+    Harness bad(Fast("gopher://nowhere"));
+    bad.client.Connect();
+    ASSERT_TRUE(Pump(
+        bad.engine, [&] { return bad.Count("connect_error") == 1; }, 5));
+}
+
+// wss with a certificate made for this run: the right CA connects; an unknown CA or a
+// certificate for another host name is refused.
+TEST(SocketIoClientTest, VerifiesTheServerCertificate) {
+    auto dir = std::filesystem::path(LUDO_BINARY_DIR) / "socket_io_certs";
+    auto certs = sockettest::TestCertificates::Make(dir);
+    NodeServer good({"--tls-cert", certs.goodCert, "--tls-key", certs.goodKey});
+    NodeServer other({"--tls-cert", certs.otherCert, "--tls-key", certs.otherKey});
+    {
+        SocketIoOptions o = Fast(good.Url("wss"));
+        o.caFile = certs.ca;
+        Harness h(o);
+        ASSERT_TRUE(h.ConnectAndWait());
+        json echoed;
+        h.client.On("echo", [&](const json& args) { echoed = args; });
+        h.client.Emit("echo", "secure");
+        ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
+    }
+    struct Case {
+        std::string url, caFile;
+    };
+    for (const auto& c :
+         std::vector<Case>{{good.Url("wss"), ""},
+                           {other.Url("wss"), certs.ca},
+                           {good.Url("wss"), certs.dir.string() + "/missing.pem"}}) {
+        SCOPED_TRACE(c.url + " " + c.caFile);
+        SocketIoOptions o = Fast(c.url);
+        o.caFile = c.caFile;
+        o.reconnection = false;
+        Harness h(o);
+        h.client.Connect();
+        ASSERT_TRUE(Pump(
+            h.engine, [&] { return h.Count("connect_error") == 1; }, 10));
+        EXPECT_EQ(h.Count("connect"), 0);
+        std::string message = h.seen.back().second[0]["message"];
+        EXPECT_TRUE(message.find("certificate") != std::string::npos ||
+                    message.find("CA file") != std::string::npos)
+            << message;
+    }
+}
+
+TEST(SocketIoClientTest, CloseAndDestructionAreSafeAtAnyMoment) {
+    NodeServer server;
+    {
+        // Destroyed while connecting.
+        Harness h(Fast(server.Url()));
+        h.client.Connect();
+    }
+    {
+        // Closed with an acknowledgement pending: "disconnect" at once, no ack, then again.
+        Harness h(Fast(server.Url()));
+        ASSERT_TRUE(h.ConnectAndWait());
+        bool acked = false;
+        h.client.Emit("echo_ack", 1, [&](const json&) { acked = true; });
+        h.client.Close();
+        h.client.Close();
+        EXPECT_EQ(h.Count("disconnect"), 1);
+        EXPECT_EQ(h.seen.back().second, json::array({"io client disconnect"}));
+        EXPECT_EQ(h.client.PendingAcks(), 0u);
+        EXPECT_EQ(h.engine.ExchangesInFlight(), 0);
+        Pump(
+            h.engine, [&] { return acked; }, 0.3);
+        EXPECT_FALSE(acked);
+        ASSERT_TRUE(h.ConnectAndWait());
+        EXPECT_EQ(h.Count("connect"), 2);
+    }
+    {
+        // Destroyed by its own handler, with more events queued behind.
+        engine::RealClock clock;
+        engine::Engine engine(clock);
+        auto client = std::make_unique<SocketIoClient>(engine, Fast(server.Url()));
+        int calls = 0;
+        client->On("seq", [&](const json&) {
+            ++calls;
+            client.reset();
+        });
+        client->Connect();
+        ASSERT_TRUE(Pump(engine, [&] { return client->Connected(); }));
+        client->Emit("flood", 100);
+        ASSERT_TRUE(Pump(engine, [&] { return client == nullptr; }));
+        Pump(
+            engine, [] { return false; }, 0.2);
+        EXPECT_EQ(calls, 1);
+    }
+    {
+        // Destroyed while the server is frozen, an acknowledgement pending: no hang.
+        engine::RealClock clock;
+        engine::Engine engine(clock);
+        auto client = std::make_unique<SocketIoClient>(engine, Fast(server.Url()));
+        client->Connect();
+        ASSERT_TRUE(Pump(engine, [&] { return client->Connected(); }));
+        client->Emit("echo_ack", 1, [](const json&) {});
+        server.Pause();
+        auto start = std::chrono::steady_clock::now();
+        client.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(engine.ExchangesInFlight(), 0);
+        server.Resume();
+    }
+}
+
 }  // namespace
 }  // namespace net
