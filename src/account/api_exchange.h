@@ -1,44 +1,16 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "account/api_answer.h"
 #include "engine/device_info.h"
 #include "engine/future.h"
 #include "net/http_client.h"
 
 namespace account {
-
-// The operator API's answer: the envelope read from the body. `isJsonObject` is true only for
-// a JSON object whose `status` reads as an integer (a number or numeric text); anything else
-// is abandoned by the caller without touching stored state or screens.
-struct ApiAnswer {
-    // An answer body arrived (possibly empty); false on a transport failure.
-    bool received = false;
-    long httpStatus = 0;
-    // The transport failure, if any.
-    std::string error;
-    std::string body;
-    bool isJsonObject = false;
-    int status = -1;
-    std::string message;
-    nlohmann::json data;
-    nlohmann::json raw;
-
-    bool Usable() const { return received && isJsonObject; }
-};
-
-// A JSON value as text, the way the API's values are read: strings as they are, numbers and
-// booleans as they print, null as "".
-std::string JsonText(const nlohmann::json& value);
-// `object[key]` read as text / integer / decimal / boolean; nullopt when absent or unreadable.
-std::optional<std::string> FieldText(const nlohmann::json& object, const std::string& key);
-std::optional<int> FieldInt(const nlohmann::json& object, const std::string& key);
-std::optional<float> FieldFloat(const nlohmann::json& object, const std::string& key);
-std::optional<bool> FieldBool(const nlohmann::json& object, const std::string& key);
 
 // Builds the requests of the operator API and reads its answers. The common fields come from
 // the settings of the run, the stored profile and the real device information.
