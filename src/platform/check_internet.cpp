@@ -66,12 +66,7 @@ void CheckInternet::Build() {
                 "A newer version of the game is ready. Update now to keep playing.", 180, 200,
                 theme::kBodySize, false);
     btnUpdate = &AddCardButton(version, "btnUpdate", "Update", "Action_Open_Web", 440);
-    auto* close = version.Add<engine::Button>("btnVersionClose", "X");
-    close->SetRect({version.Size().x - 112, 24, 88, 88});
-    close->cornerRadius = 44;
-    close->normalColor = {255, 255, 255, 30};
-    close->pressedColor = {255, 255, 255, 70};
-    close->action = "CloseVersionUI";
+    auto* close = &ui::AddCardCloseButton(version, "btnVersionClose", "CloseVersionUI");
     close->onClick = [this] {
         ui::PlayTapSound(engine_);
         VersionUI->SetActive(false);

@@ -46,4 +46,17 @@ engine::Button& AddCardButton(engine::Node& card, const std::string& name, const
     return *button;
 }
 
+engine::Button& AddCardCloseButton(engine::Node& card, const std::string& name,
+                                   const std::string& action) {
+    auto* close = card.Add<engine::Button>(name, "X");
+    close->SetRect({card.Size().x - 112, 24, 88, 88});
+    close->cornerRadius = 44;
+    close->normalColor = {255, 255, 255, 30};
+    close->pressedColor = {255, 255, 255, 70};
+    close->action = action;
+    close->Label()->fontSize = 40;
+    close->Label()->bold = true;
+    return *close;
+}
+
 }  // namespace ui

@@ -40,4 +40,8 @@ engine::Text& AddCardText(engine::Node& card, const std::string& name, const std
 engine::Button& AddCardButton(engine::Node& card, const std::string& name, const std::string& label,
                               const std::string& action, float y);
 
+// A round close button in the card's top-right corner.
+engine::Button& AddCardCloseButton(engine::Node& card, const std::string& name,
+                                   const std::string& action);
+
 }  // namespace ui

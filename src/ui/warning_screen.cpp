@@ -31,15 +31,9 @@ WarningScreen::WarningScreen(engine::Engine& engine) : engine_(engine) {
     AddCardButton(card, "btnOk", "OK", "OnOkButtonClick", 470).onClick = [this] {
         OnOkButtonClick();
     };
-    auto* close = card.Add<engine::Button>("btnClose", "X");
-    close->SetRect({card.Size().x - 112, 24, 88, 88});
-    close->cornerRadius = 44;
-    close->normalColor = {255, 255, 255, 30};
-    close->pressedColor = {255, 255, 255, 70};
-    close->action = "OnCloseButtonClick";
-    close->Label()->fontSize = 40;
-    close->Label()->bold = true;
-    close->onClick = [this] { OnCloseButtonClick(); };
+    AddCardCloseButton(card, "btnClose", "OnCloseButtonClick").onClick = [this] {
+        OnCloseButtonClick();
+    };
     canvas->SetActive(false);
 }
 
