@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/title_screen_services.h"
+#include "engine/node.h"
+#include "engine/task_scope.h"
+
+namespace engine {
+class Engine;
+class Button;
+class Image;
+class InputField;
+class Text;
+class Toggle;
+}  // namespace engine
+
+namespace account {
+
+struct ProfileRecordRules;
+
+// The main menu (scene 1): start-up and session restore, sign-in, sign-up, one-time passwords,
+// password recovery and change, the Facebook form, the version check and the lobby socket
+// session. Its panels slide in and out of a phone-shaped screen; a panel that has slid out of
+// view is deactivated, so what the player can see is exactly what is visible in the tree.
+class TitleScreen {
+  public:
+    TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreenServices services);
+    ~TitleScreen();
+    TitleScreen(const TitleScreen&) = delete;
+    TitleScreen& operator=(const TitleScreen&) = delete;
+
+    // The live main menu, or null.
+    static TitleScreen* Instance;
+
+    // Hand-over flags to the online board, kept for the whole run.
+    static bool AlreadyJoined;
+    static bool ISRandomJoin;
+
+    // The remembered login inputs ("mobile" in the profile store, "password" in the secret
+    // store where one runs).
+    std::string Mobile() const;
+    void SetMobile(const std::string& value);
+    std::string Password() const;
+    void SetPassword(const std::string& value);
+
+    // Runs the start sequence (once per menu load).
+    void Start();
+
+    // Start-up and session.
+    void SetUserData();
+    void RefreshData();
+    void CustomAutoLogin(std::function<void()> continuation);
+    void DeleteSession();
+    void CheckGameVersion();
+    void CheckSettings();
+    void Action_Open_Web();
+    void Action_Exit_Yes();
+    void Actoin_Exit_No();
+
+    // Sign-in panels.
+    void Action_LoginOpen();
+    void Action_LoginClose();
+    void Action_SignupOpen();
+    void Action_SignupClose();
+    void Action_OtpOpen();
+    void Action_OtpClose();
+    void Action_Lobby_Open();
+    void Action_Login();
+    void Action_SignUp();
+    void Action_Otp_Ok();
+    void Action_Otp_Resend();
+    void Action_ForgotOpen();
+    void Action_ForgotClose();
+    void Action_Forgot_SentOTP();
+    void Action_ForgotOtp_Resend();
+    void Action_ChangePassOtp();
+    void Action_Close_ChangePassOtp();
+    void Action_OK_ForgotSuccess();
+    void Action_Open_ChangePws();
+    void Action_Close_ChangePws();
+    void Action_Change_Password();
+
+    // Facebook.
+    void Action_FbLogin();
+    void Action_FB_Signup();
+    void Action_FBSignUpClose();
+    void SetFBPic(const std::string& imageName);
+    void FacebookLoginProcess();
+
+    // Lobby socket session.
+    void RegisterSocket();
+    void Check_ServerTime();
+    // Milliseconds since 1970 UTC of the server clock, once it was set.
+    std::optional<int64_t> ServerClockMs() const { return serverClockMs_; }
+    // The server clock in the device's local time, "YYYY-MM-DD HH:MM:SS".
+    std::string ServerClockText() const;
+
+    // Slides a panel's local position on one axis to `value` in panel units over `seconds`
+    // (0 = in place; ±1000 or -500 = out of view).
+    enum class Axis { X, Y };
+    void Slide(engine::Node* panel, Axis axis, float value, double seconds = 0.5);
+    void ShowPanel(engine::Node* panel, bool show);
+
+    bool ISRegistred = false;
+    std::string New_version_Link;
+    std::string New_Website_Link;
+    std::string oldname;
+    bool ISDeveloperMode = false;
+    // The mobile number given on the recovery screen.
+    std::string mobile;
+
+    // Panels.
+    engine::Node* TitleUI = nullptr;
+    engine::Node* LoginUI = nullptr;
+    engine::Node* SignupUI = nullptr;
+    engine::Node* OtpUI = nullptr;
+    engine::Node* ForgotUI = nullptr;
+    engine::Node* ForgotChangePasswordUI = nullptr;
+    engine::Node* FOrgotSuccessUI = nullptr;
+    engine::Node* ChangePasswordUI = nullptr;
+    engine::Node* FacbookSignUpUI = nullptr;
+    engine::Node* LobbyUI = nullptr;
+    engine::Node* ExitUI = nullptr;
+    engine::Node* SettingsUI = nullptr;
+
+    // Login.
+    engine::InputField* inploginPhone = nullptr;
+    engine::InputField* inploginpass = nullptr;
+    engine::Text* LoginFailedInfo = nullptr;
+    // Sign-up.
+    engine::InputField* inpsignname = nullptr;
+    engine::InputField* inpsignusername = nullptr;
+    engine::InputField* inpsignnemail = nullptr;
+    engine::InputField* inpsignpass1 = nullptr;
+    engine::InputField* inpsignpass2 = nullptr;
+    engine::InputField* inpmobile = nullptr;
+    engine::InputField* inprefcode = nullptr;
+    engine::Text* txtsignupinfo = nullptr;
+    engine::Toggle* tglSinupT_C = nullptr;
+    // OTP.
+    engine::InputField* inpOtp = nullptr;
+    engine::Text* txtOptinfo = nullptr;
+    engine::Button* btnotpresend = nullptr;
+    // Recovery.
+    engine::InputField* inpforgotMobileNo = nullptr;
+    engine::Text* txtforgotinfo = nullptr;
+    engine::Button* SendForgotOtpButton = nullptr;
+    engine::InputField* inpForgotOtp = nullptr;
+    engine::InputField* ForgotinpCPNewPws1 = nullptr;
+    engine::InputField* ForgotinpCPNewPws2 = nullptr;
+    engine::Text* FogotChangePassInfotext = nullptr;
+    engine::Text* txtOTPinfo = nullptr;
+    engine::Button* Resendnotpresend = nullptr;
+    engine::Text* ForgotSuccessMsg = nullptr;
+    // Password change.
+    engine::InputField* inpCPOldPws = nullptr;
+    engine::InputField* inpCPNewPws1 = nullptr;
+    engine::InputField* inpCPNewPws2 = nullptr;
+    engine::Text* txtChangePwsinfo = nullptr;
+    engine::Button* btnchangepws = nullptr;
+    // Facebook.
+    engine::InputField* inpfbname = nullptr;
+    engine::InputField* inpfbphone = nullptr;
+    engine::InputField* inpfbemail = nullptr;
+    engine::InputField* inpfbrefcode = nullptr;
+    engine::InputField* inpfbusername = nullptr;
+    engine::Text* txtfbsignupinfo = nullptr;
+    engine::Toggle* tglFBSinupT_C = nullptr;
+    engine::Text* txtFbLoginFalied = nullptr;
+    // Lobby and profile displays; every label that shows a value (they may be anywhere).
+    engine::Text* txtOnlinePlayerCount = nullptr;
+    std::vector<engine::NodeRef> txtusername;
+    std::vector<engine::NodeRef> txtfullname;
+    std::vector<engine::NodeRef> txtmyrefercode;
+    std::vector<engine::NodeRef> txtMainBalance;
+    std::vector<engine::NodeRef> txtWinBalance;
+    std::vector<engine::NodeRef> txtTotalBalance;
+    std::vector<engine::NodeRef> ProfilePics;
+    std::vector<engine::NodeRef> txtTotalMatch;
+    std::vector<engine::NodeRef> txtTotalWinMatch;
+    std::vector<engine::NodeRef> txtContactNo;
+    std::vector<engine::NodeRef> txtCOntactEmail;
+    engine::InputField* inpusername = nullptr;
+    engine::InputField* inpprofileMobile = nullptr;
+    engine::InputField* inpprofileEmail = nullptr;
+    // The picture kept for upload (an image store name) and its PNG bytes.
+    std::string docs;
+    static constexpr const char* DefalutProfile = "DefalutProfile";
+
+    // Balance displays.
+    void SetUserWinBalance();
+    void SetUserMainBalance();
+    void setUserComboBalance();
+
+    engine::TaskScope& Tasks() { return tasks_; }
+    const TitleScreenServices& Services() const { return services_; }
+
+  private:
+    void BuildLayout(engine::Node& root);
+    void SubscribeSocket();
+    void UnsubscribeSocket();
+    void Tap();
+    void StartRegisterSocketLater();
+    bool StoreProfile(const nlohmann::json& data, const ProfileRecordRules& rules);
+    void HideChangePasswordFor(const nlohmann::json& data);
+    void FinishStart();
+    void ApplyVersionAnswer(const ApiAnswer& answer);
+    void StartSignupCountdown();
+    void StartRecoveryCountdown();
+    void SetServerClock(int64_t ms);
+    bool ReadServerTime(const nlohmann::json& ack);
+    void OnConnect();
+    void Onbroadcast_count(const nlohmann::json& args);
+    // The device fields of the sign-in and sign-up requests, each in its endpoint's order.
+    enum class DeviceFieldSet { Login, Signup, FacebookSignup, FacebookLogin };
+    void AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFieldSet set) const;
+    net::FilePart UploadPicture() const;
+
+    engine::Task StartSequence();
+    engine::Task RefreshProcess();
+    engine::Task CustomAutoLoginProcess(std::function<void()> continuation);
+    engine::Task VersionProcess();
+    engine::Task LoginProcess(std::string m, std::string p);
+    engine::Task SignUpProcess();
+    engine::Task OtpVerifyProcess(std::string code);
+    engine::Task OtpResendProcess();
+    engine::Task ForgotOtpProcess(std::string m);
+    engine::Task ForgotResendProcess();
+    engine::Task PasswordResetProcess(std::string code);
+    engine::Task PasswordChangeProcess();
+    engine::Task FacebookSignUpProcess();
+    engine::Task FacebookLoginTask();
+    engine::Task SendOtpAfterSignIn(bool sessionData);
+    engine::Task RegisterSocketLater();
+    engine::Task ServerClockSequence();
+    engine::Task OtpCountdown(engine::Button* button, bool recovery);
+    engine::Task DelayedDisable(engine::Button* button, double seconds);
+
+    engine::Engine& engine_;
+    engine::Node& root_;
+    TitleScreenServices services_;
+    engine::TaskScope tasks_;
+    engine::TaskHandle startTask_;
+    engine::TaskHandle clockTask_;
+    engine::TaskHandle signupCountdown_;
+    engine::TaskHandle recoveryCountdown_;
+    std::optional<int64_t> serverClockMs_;
+    bool finished_ = false;
+    uint64_t backHandler_ = 0;
+    uint64_t pauseConnection_ = 0;
+    uint64_t focusConnection_ = 0;
+    std::vector<std::pair<std::string, uint64_t>> listeners_;
+    // Socket acknowledgements can outlive the menu; they check this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace account

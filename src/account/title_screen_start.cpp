@@ -1,0 +1,237 @@
+#include <spdlog/spdlog.h>
+
+#include "account/game_defaults.h"
+#include "account/login_profile.h"
+#include "account/number_text.h"
+#include "account/title_screen.h"
+#include "core/sound_manager.h"
+#include "engine/engine.h"
+#include "engine/task.h"
+#include "engine/widgets.h"
+#include "platform/secret_store.h"
+
+namespace account {
+
+namespace {
+
+constexpr const char* kLoading = "Loading...";
+
+template <typename T>
+void ForEachLive(const std::vector<engine::NodeRef>& refs, const std::function<void(T&)>& fn) {
+    for (const auto& ref : refs) {
+        if (T* node = engine::Node::Lock<T>(ref)) {
+            fn(*node);
+        }
+    }
+}
+
+void SetTexts(const std::vector<engine::NodeRef>& refs, const std::string& text) {
+    ForEachLive<engine::Text>(refs, [&](engine::Text& t) { t.text = text; });
+}
+
+}  // namespace
+
+void TitleScreen::Start() {
+    startTask_ = tasks_.Start(StartSequence());
+}
+
+engine::Task TitleScreen::StartSequence() {
+    AlreadyJoined = false;
+    ISRandomJoin = false;
+    co_await engine::NextFrame();
+    if (auto* sound = core::SoundManager::Instance()) {
+        sound->TimerSoundoff();
+    }
+    if (GameDefaults::AUTH_KEY().empty()) {
+        Slide(TitleUI, Axis::Y, 0);
+        FinishStart();
+        co_return;
+    }
+    services_.feedback->ShowHud(kLoading);
+    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
+    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    if (answer.body.empty()) {
+        Slide(TitleUI, Axis::Y, 0);
+        services_.feedback->HudHide();
+        FinishStart();
+        co_return;
+    }
+    if (!answer.isJsonObject) {
+        co_return;
+    }
+    if (answer.status != 1) {
+        // Writes nothing: the stored token stays and the next start tries it again.
+        GameDefaults::SetAUTH_KEY("");
+        Slide(TitleUI, Axis::Y, 0);
+        services_.feedback->HudHide();
+        FinishStart();
+        co_return;
+    }
+    if (!StoreProfile(answer.data, ProfileRecordRules::Start())) {
+        co_return;
+    }
+    HideChangePasswordFor(answer.data);
+    SetUserData();
+    StartRegisterSocketLater();
+    if (FieldBool(answer.data, "otp_verified").value_or(false)) {
+        ShowPanel(LobbyUI, true);
+        // The socket registration hides the indicator.
+        FinishStart();
+        co_return;
+    }
+    std::vector<net::FormPart> otpFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
+    ApiAnswer otp = co_await services_.api->Post("/send_otp", std::move(otpFields), false);
+    if (!otp.body.empty() && otp.isJsonObject) {
+        if (otp.status == 1) {
+            txtOptinfo->text = otp.message;
+            Slide(OtpUI, Axis::X, 0);
+        } else {
+            txtsignupinfo->text = otp.message;
+        }
+        services_.feedback->HudHide();
+    }
+    FinishStart();
+}
+
+void TitleScreen::FinishStart() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    CheckSettings();
+    oldname = GameDefaults::USERNAME();
+    if (services_.device) {
+        services_.device->KeepScreenOn();
+    }
+    LoginFailedInfo->text.clear();
+    inploginPhone->SetText(Mobile());
+    inploginpass->SetText(Password());
+    CheckGameVersion();
+    if (services_.device && services_.device->IsRooted()) {
+        auto device = services_.device;
+        services_.feedback->ShowWarning("This game cannot run on a rooted device.",
+                                        [device] { device->Quit(); });
+    }
+    Check_ServerTime();
+}
+
+bool TitleScreen::StoreProfile(const nlohmann::json& data, const ProfileRecordRules& rules) {
+    std::string reason;
+    std::optional<ProfileRecord> record = ReadProfileRecord(data, rules, &reason);
+    if (!record) {
+        spdlog::warn("profile answer ignored: {}", reason);
+        return false;
+    }
+    StoreProfileRecord(*record);
+    return true;
+}
+
+void TitleScreen::HideChangePasswordFor(const nlohmann::json& data) {
+    if (btnchangepws != nullptr && !FieldText(data, "facebook_id").value_or("").empty()) {
+        btnchangepws->SetActive(false);
+    }
+}
+
+void TitleScreen::SetUserData() {
+    std::string username = GameDefaults::USERNAME();
+    SetTexts(txtusername, username);
+    if (inpusername) {
+        inpusername->SetText(username);
+    }
+    SetTexts(txtfullname, GameDefaults::FULLNAME());
+    SetTexts(txtmyrefercode, GameDefaults::REFCODE());
+    if (inpprofileMobile) {
+        inpprofileMobile->SetText(GameDefaults::PHONE());
+    }
+    if (inpprofileEmail) {
+        inpprofileEmail->SetText(GameDefaults::EMAIL());
+    }
+    SetUserWinBalance();
+    SetUserMainBalance();
+    setUserComboBalance();
+    std::string picture = GameDefaults::PROFILEPIC();
+    if (!picture.empty() && services_.api) {
+        // Shown once it has arrived; the default picture stays until then.
+        auto refs = ProfilePics;
+        tasks_.Start([](std::shared_ptr<MenuApi> api, std::string url,
+                        std::vector<engine::NodeRef> pics) -> engine::Task {
+            const std::string name = "ProfilePicture";
+            if (co_await api->DownloadPicture(url, name)) {
+                ForEachLive<engine::Image>(pics, [&](engine::Image& i) { i.sprite = name; });
+            }
+        }(services_.api, picture, refs));
+    }
+    SetTexts(txtTotalMatch, std::to_string(GameDefaults::TOTALMATCH()));
+    SetTexts(txtTotalWinMatch, std::to_string(GameDefaults::TOTALWINMATCH()));
+}
+
+void TitleScreen::SetUserWinBalance() {
+    SetTexts(txtWinBalance, FloatToText(GameDefaults::WINAMOUNT()));
+}
+
+void TitleScreen::SetUserMainBalance() {
+    SetTexts(txtMainBalance, FloatToText(GameDefaults::WALLET()));
+}
+
+void TitleScreen::setUserComboBalance() {
+    SetTexts(txtTotalBalance, FloatToText(GameDefaults::WALLET() + GameDefaults::WINAMOUNT()));
+}
+
+void TitleScreen::RefreshData() {
+    tasks_.Start(RefreshProcess());
+}
+
+engine::Task TitleScreen::RefreshProcess() {
+    if (GameDefaults::AUTH_KEY().empty()) {
+        Slide(TitleUI, Axis::Y, 0);
+        CheckSettings();
+        co_return;
+    }
+    services_.feedback->ShowHud(kLoading);
+    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
+    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    if (!answer.body.empty() && answer.isJsonObject && answer.status == 1 &&
+        StoreProfile(answer.data, ProfileRecordRules::Refresh())) {
+        HideChangePasswordFor(answer.data);
+        SetUserData();
+        services_.feedback->HudHide();
+    }
+    CheckSettings();
+}
+
+void TitleScreen::CustomAutoLogin(std::function<void()> continuation) {
+    tasks_.Start(CustomAutoLoginProcess(std::move(continuation)));
+}
+
+engine::Task TitleScreen::CustomAutoLoginProcess(std::function<void()> continuation) {
+    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
+    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    if (answer.body.empty() || !answer.isJsonObject) {
+        co_return;
+    }
+    if (answer.status == 3) {
+        DeleteSession();
+    } else if (answer.status == 1 && continuation) {
+        continuation();
+    }
+}
+
+void TitleScreen::DeleteSession() {
+    GameDefaults::SetAUTH_KEY("");
+    ShowPanel(LobbyUI, false);
+    ShowPanel(SettingsUI, false);
+    GameDefaults::DeleteAll();
+    if (services_.secrets) {
+        services_.secrets->Remove("password");
+    }
+    ISRegistred = false;
+    Slide(TitleUI, Axis::Y, 0, 0.3);
+    GameDefaults::SetPROFILEPIC("");
+    docs = DefalutProfile;
+    ForEachLive<engine::Image>(ProfilePics, [](engine::Image& i) { i.sprite = DefalutProfile; });
+    if (services_.loadScene) {
+        services_.loadScene(0);
+    }
+}
+
+}  // namespace account
