@@ -16,8 +16,9 @@ std::string CheckSignupForm(const SignupForm& form) {
     if (!form.termsAccepted) {
         return "Please Accept Terms & Conditions";
     }
-    if (form.email.empty() && form.mobile.empty() && form.name.empty() && form.password1.empty() &&
-        form.password2.empty()) {
+    // A user name alone is enough to be sent: the server judges what is missing.
+    if (form.email.empty() && form.mobile.empty() && form.name.empty() && form.username.empty() &&
+        form.password1.empty() && form.password2.empty()) {
         return "Please fill the complete form";
     }
     // Compared as typed, so passwords that differ only by surrounding spaces do not match.

@@ -1,0 +1,191 @@
+#include "account/title_screen_scene.h"
+
+#include <spdlog/spdlog.h>
+
+#include "account/app_settings.h"
+#include "account/lobby_socket.h"
+#include "account/remembered_login.h"
+#include "account/title_screen.h"
+#include "engine/engine.h"
+#include "engine/widgets.h"
+#include "net/http_client.h"
+#include "platform/check_internet.h"
+#include "platform/secret_store.h"
+#include "ui/kesto_hud.h"
+#include "ui/warning_screen.h"
+
+namespace account {
+
+namespace {
+
+// The app's one HTTP client, kept with the other app-wide objects.
+net::HttpClient& AppHttpClient(engine::Engine& engine) {
+    if (auto* http = engine.AppWide().Get<net::HttpClient>()) {
+        return *http;
+    }
+    return *engine.AppWide().Offer(
+        std::make_unique<net::HttpClient>(engine, AppSettings::Current().caFile));
+}
+
+class HttpMenuApi final : public MenuApi {
+  public:
+    explicit HttpMenuApi(net::HttpClient& http) : http_(http), exchange_(http) {}
+
+    engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormPart> parts,
+                                   bool sessionData) override {
+        std::vector<net::FormField> extra;
+        if (sessionData) {
+            ApiExchange::AddSessionData(extra);
+        }
+        bool multipart = false;
+        for (const auto& part : parts) {
+            multipart = multipart || std::holds_alternative<net::FilePart>(part);
+        }
+        if (multipart) {
+            parts.insert(parts.end(), extra.begin(), extra.end());
+            return exchange_.PostMultipart(path, std::move(parts));
+        }
+        std::vector<net::FormField> fields;
+        for (auto& part : parts) {
+            fields.push_back(std::get<net::FormField>(std::move(part)));
+        }
+        fields.insert(fields.end(), extra.begin(), extra.end());
+        return exchange_.Post(path, std::move(fields));
+    }
+
+    engine::Future<ApiAnswer> Get(const std::string& path) override { return exchange_.Get(path); }
+
+    engine::Future<bool> DownloadPicture(const std::string& url,
+                                         const std::string& imageName) override {
+        auto [future, resolve] = engine::MakeFuture<bool>();
+        auto answer = http_.DownloadPicture(url, imageName);
+        // Resolved from a small task so the HTTP future's waiter is the task, not us.
+        tasks_.Start(
+            [](engine::Future<net::HttpResponse> f, engine::Resolver<bool> done) -> engine::Task {
+                net::HttpResponse response = co_await f;
+                done(response.error.empty() && response.Ok());
+            }(std::move(answer), resolve));
+        return future;
+    }
+
+  private:
+    net::HttpClient& http_;
+    ApiExchange exchange_;
+    engine::TaskScope tasks_;
+};
+
+class OverlayFeedback final : public MenuFeedback {
+  public:
+    void ShowHud(const std::string& message) override {
+        if (auto* hud = ui::KestoHud::Instance()) {
+            hud->ShowHud(message);
+        }
+    }
+    void HudHide() override {
+        if (auto* hud = ui::KestoHud::Instance()) {
+            hud->HudHide();
+        }
+    }
+    bool HudShowing() const override {
+        auto* hud = ui::KestoHud::Instance();
+        return hud != nullptr && hud->IsShown();
+    }
+    std::string HudMessage() const override {
+        auto* hud = ui::KestoHud::Instance();
+        return hud != nullptr && hud->HudMessage != nullptr ? hud->HudMessage->text : "";
+    }
+    void ShowVersionUI() override {
+        if (auto* watcher = platform::CheckInternet::Instance(); watcher && watcher->VersionUI) {
+            watcher->VersionUI->SetActive(true);
+        }
+    }
+    void ShowUnderMaintanceUI(const std::optional<std::string>& note) override {
+        auto* watcher = platform::CheckInternet::Instance();
+        if (watcher == nullptr || watcher->UnderMaintanceUI == nullptr) {
+            return;
+        }
+        watcher->UnderMaintanceUI->SetActive(true);
+        if (note && watcher->txtUnderMaintMesssage) {
+            watcher->txtUnderMaintMesssage->text = *note;
+        }
+    }
+    void ShowWarning(const std::string& message, std::function<void()> onOk) override {
+        if (auto* popup = ui::WarningScreen::Instance()) {
+            popup->Show(message, std::move(onOk));
+        }
+    }
+};
+
+// The desktop is never a rooted phone, and its screen saver is the desktop's business.
+class DesktopMenuDevice final : public MenuDevice {
+  public:
+    explicit DesktopMenuDevice(engine::Engine& engine) : engine_(engine) {}
+    bool IsRooted() const override { return false; }
+    void KeepScreenOn() override {}
+    void Quit() override { engine_.RequestQuit(0); }
+
+  private:
+    engine::Engine& engine_;
+};
+
+std::shared_ptr<platform::SecretStore> OpenPasswordStore(engine::Engine& engine) {
+    auto fallback = std::make_unique<platform::CallbackSecretStore>(
+        [](const std::string&) { return RememberedLogin::Password(); },
+        [](const std::string&, const std::string& value) {
+            RememberedLogin::SetPassword(value);
+            return true;
+        },
+        [&engine](const std::string& key) {
+            engine.Prefs().DeleteKey(key);
+            engine.Prefs().Save();
+        });
+    std::shared_ptr<platform::SecretStore> store = platform::OpenSecretStore(
+        AppSettings::Current().appId, engine.DataDir(), std::move(fallback));
+    if (store->IsSystemStore()) {
+        // A password an older run kept in the profile moves to the Secret Service.
+        std::string old = RememberedLogin::Password();
+        if (!old.empty()) {
+            if (store->Get("password").empty()) {
+                store->Set("password", old);
+            }
+            engine.Prefs().DeleteKey("password");
+            engine.Prefs().Save();
+        }
+    }
+    return store;
+}
+
+}  // namespace
+
+TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
+                                            std::shared_ptr<LobbySocket> socket) {
+    TitleScreenServices services;
+    services.api = std::make_shared<HttpMenuApi>(AppHttpClient(engine));
+    services.feedback = std::make_shared<OverlayFeedback>();
+    services.socket = std::move(socket);
+    services.secrets = OpenPasswordStore(engine);
+    services.device = std::make_shared<DesktopMenuDevice>(engine);
+    services.loadScene = [&engine](int index) { engine.Scenes().Load(index); };
+    return services;
+}
+
+void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene) {
+    std::shared_ptr<LobbySocket> socket = AppLobbySocket(engine);
+    if (!socket) {
+        spdlog::warn("menu: no socket client, back to the start scene");
+        engine.Scenes().Load(0);
+        return;
+    }
+    auto* menu = scene.Own(std::make_unique<TitleScreen>(engine, scene.Root(),
+                                                         MakeTitleScreenServices(engine, socket)));
+    if (auto* watcher = platform::CheckInternet::Instance(); watcher && watcher->btnUpdate) {
+        watcher->btnUpdate->onClick = [] {
+            if (TitleScreen::Instance) {
+                TitleScreen::Instance->Action_Open_Web();
+            }
+        };
+    }
+    menu->Start();
+}
+
+}  // namespace account
