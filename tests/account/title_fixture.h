@@ -12,6 +12,7 @@
 #include "account/game_defaults.h"
 #include "account/lobby_socket.h"
 #include "account/player_prefs_x.h"
+#include "account/remembered_login.h"
 #include "account/title_screen.h"
 #include "account/title_screen_services.h"
 #include "engine/clock.h"
@@ -141,11 +142,13 @@ class FakeSocket final : public account::LobbySocket {
         Ack ack;
     };
     ListenerId On(const std::string& event, Handler handler) override {
-        ListenerId id = next_++;
-        handlers[event][id] = std::move(handler);
-        return id;
+        ListenerId listener = next_++;
+        handlers[event][listener] = std::move(handler);
+        return listener;
     }
-    void Off(const std::string& event, ListenerId id) override { handlers[event].erase(id); }
+    void Off(const std::string& event, ListenerId listener) override {
+        handlers[event].erase(listener);
+    }
     void Emit(const std::string& event, const nlohmann::json& payload, Ack ack) override {
         emitted.push_back({event, payload, std::move(ack)});
     }

@@ -1,0 +1,373 @@
+#include "title_fixture.h"
+
+using namespace titletest;
+using account::GameDefaults;
+using account::TitleScreen;
+
+namespace {
+
+class TitleSignin : public TitleFixture {
+  protected:
+    void SetUp() override {
+        Build();
+        Settle();
+    }
+    void Type(engine::InputField* field, const std::string& text) { field->SetText(text); }
+    std::string Label(engine::Button* b) { return b->Label()->text; }
+};
+
+}  // namespace
+
+TEST_F(TitleSignin, LoginNeedsBothInputs) {
+    Tap(root->Find("TitleUI/btnLogin"));
+    Settle();
+    ASSERT_TRUE(Shown(menu->LoginUI));
+    EXPECT_FALSE(Shown(menu->TitleUI));
+    Type(menu->inploginPhone, "9876543210");
+    Tap(root->Find("LoginUI/btnDoLogin"));
+    EXPECT_EQ(menu->LoginFailedInfo->text, "Incorrect mobile no. or password");
+    EXPECT_EQ(api->Count("/login"), 0);
+}
+
+TEST_F(TitleSignin, LoginOutcomes) {
+    menu->Action_LoginOpen();
+    Type(menu->inploginPhone, "9876543210");
+    Type(menu->inploginpass, "wrong-one");
+    menu->Action_Login();
+    SentRequest* login = api->Pending("/login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->Field("mobile_no"), "9876543210");
+    EXPECT_EQ(login->Field("platform"), "Android");
+    EXPECT_EQ(login->Field("onesignal_id"), "ABC");
+    EXPECT_TRUE(login->Field("systemMemorySize").has_value());
+    api->Answer("/login", Envelope(0, "Invalid mobile no. or password"));
+    engine.Frame();
+    EXPECT_EQ(menu->LoginFailedInfo->text, "Invalid mobile no. or password");
+    EXPECT_FALSE(feedback->hudShown);
+
+    menu->Action_Login();
+    api->Answer("/login", std::string());
+    engine.Frame();
+    EXPECT_EQ(menu->LoginFailedInfo->text, "Login Failed");
+
+    Type(menu->inploginpass, "secret1");
+    menu->Action_Login();
+    api->Answer("/login", Envelope(1, "Login successful", Profile(true)));
+    Settle();
+    EXPECT_TRUE(Shown(menu->LobbyUI));
+    EXPECT_FALSE(Shown(menu->LoginUI));
+    EXPECT_FALSE(feedback->hudShown);
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-2");
+    // The password goes to the secret store, only the number to the profile store.
+    EXPECT_EQ(secrets->values["password"], "secret1");
+    EXPECT_EQ(account::RememberedLogin::Mobile(), "9876543210");
+    EXPECT_EQ(account::RememberedLogin::Password(), "");
+    engine.RunFor(2);
+    EXPECT_EQ(socket->Count("join"), 1);
+}
+
+TEST_F(TitleSignin, UnverifiedLoginEndsOnOtpWithCountdown) {
+    menu->Action_LoginOpen();
+    Type(menu->inploginPhone, "9876543210");
+    Type(menu->inploginpass, "secret1");
+    menu->Action_Login();
+    api->Answer("/login", Envelope(1, "Login successful", Profile(false)));
+    engine.Frame();
+    api->Answer("/send_otp", Envelope(1, "OTP sent"));
+    Settle();
+    EXPECT_TRUE(Shown(menu->OtpUI));
+    EXPECT_EQ(menu->txtOptinfo->text, "OTP sent");
+    EXPECT_FALSE(menu->btnotpresend->Interactable());
+    EXPECT_EQ(Label(menu->btnotpresend), "RESEND (60)");
+    engine.RunFor(2);
+    EXPECT_EQ(socket->Count("join"), 1);
+}
+
+TEST_F(TitleSignin, ResendCountdownOnTheVirtualClock) {
+    double t0 = engine.Now();
+    menu->Action_Otp_Resend();
+    EXPECT_FALSE(menu->btnotpresend->Interactable());
+    EXPECT_EQ(Label(menu->btnotpresend), "RESEND (60)");
+    engine.RunFor(5);
+    api->Answer("/send_otp", Envelope(0, "Please wait"));
+    engine.Frame();
+    double answeredAt = engine.Now();
+    EXPECT_EQ(menu->txtOptinfo->text, "Please wait") << "the resend shows any status";
+    engine.RunFor(t0 + 59.5 - engine.Now());
+    EXPECT_EQ(Label(menu->btnotpresend), "RESEND (1)");
+    EXPECT_FALSE(menu->btnotpresend->Interactable());
+    engine.RunFor(t0 + 60.05 - engine.Now());
+    EXPECT_EQ(Label(menu->btnotpresend), "RESEND");
+    EXPECT_TRUE(menu->btnotpresend->Interactable());
+    engine.RunFor(answeredAt + 60.05 - engine.Now());
+    EXPECT_FALSE(menu->btnotpresend->Interactable())
+        << "made unusable again 60 s after the resend answer";
+}
+
+TEST_F(TitleSignin, SignupSendsTrimmedFormWithPicture) {
+    menu->Action_SignupOpen();
+    Settle();
+    ASSERT_TRUE(Shown(menu->SignupUI));
+    Type(menu->inpsignname, " Ravi Kumar ");
+    Type(menu->inpsignusername, "ravi_k ");
+    Type(menu->inpsignpass1, " secret1 ");
+    Type(menu->inpsignpass2, " secret1 ");
+    Type(menu->inpmobile, "9876543210");
+    menu->Action_SignUp();
+    engine.Frame();
+    EXPECT_EQ(menu->txtsignupinfo->text, "Please Accept Terms & Conditions");
+    EXPECT_EQ(api->Count("/signup"), 0);
+
+    menu->tglSinupT_C->SetIsOn(true);
+    menu->Action_SignUp();
+    engine.Frame();
+    SentRequest* signup = api->Pending("/signup");
+    ASSERT_NE(signup, nullptr);
+    EXPECT_EQ(signup->Field("name"), "Ravi Kumar");
+    EXPECT_EQ(signup->Field("password"), "secret1");
+    EXPECT_EQ(signup->Field("app_version"), "5");
+    EXPECT_TRUE(signup->HasFile("profile_pic"));
+    auto& first = std::get<net::FormField>(signup->parts.front());
+    EXPECT_EQ(first.name, "password") << "fields go in the endpoint's order";
+    api->Answer("/signup", Envelope(1, "OTP sent to 9876543210",
+                                    {{"token", "tok-9"}, {"numeric_id", "100077"}}));
+    Settle();
+    EXPECT_TRUE(Shown(menu->OtpUI));
+    EXPECT_FALSE(Shown(menu->SignupUI));
+    EXPECT_EQ(menu->txtOptinfo->text, "OTP sent to 9876543210");
+    EXPECT_EQ(Label(menu->btnotpresend), "RESEND (60)");
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-9");
+    EXPECT_EQ(GameDefaults::USERID(), "100077");
+    EXPECT_FALSE(feedback->hudShown);
+
+    menu->inpOtp->SetText("123456");
+    menu->Action_Otp_Ok();
+    SentRequest* verify = api->Pending("/otp_verify");
+    ASSERT_NE(verify, nullptr);
+    EXPECT_EQ(verify->Field("numeric_id"), "100077");
+    EXPECT_EQ(verify->Field("otp"), "123456");
+    api->Answer("/otp_verify", Envelope(0, "Invalid OTP"));
+    engine.Frame();
+    EXPECT_EQ(menu->txtOptinfo->text, "Invalid OTP");
+    menu->Action_Otp_Ok();
+    api->Answer("/otp_verify", Envelope(1, "Mobile number verified", Profile(true)));
+    Settle();
+    EXPECT_TRUE(Shown(menu->LobbyUI));
+    EXPECT_FALSE(Shown(menu->OtpUI));
+    EXPECT_EQ(GameDefaults::USERNAME(), "ravi_k");
+}
+
+TEST_F(TitleSignin, SignupRefusalShowsTheServerMessage) {
+    menu->Action_SignupOpen();
+    menu->tglSinupT_C->SetIsOn(true);
+    Type(menu->inpsignusername, "ravi");
+    menu->Action_SignUp();
+    engine.Frame();
+    api->Answer("/signup", Envelope(0, "Please enter a valid 10 digit mobile number"));
+    engine.Frame();
+    EXPECT_EQ(menu->txtsignupinfo->text, "Please enter a valid 10 digit mobile number");
+    EXPECT_FALSE(feedback->hudShown);
+}
+
+TEST_F(TitleSignin, RecoveryAndReset) {
+    menu->Action_LoginOpen();
+    Settle();
+    menu->Action_ForgotOpen();
+    Settle();
+    ASSERT_TRUE(Shown(menu->ForgotUI));
+    // An empty number does nothing and leaves the button usable.
+    menu->Action_Forgot_SentOTP();
+    engine.RunFor(1);
+    EXPECT_EQ(api->Count("/get-otp"), 0);
+    EXPECT_TRUE(menu->SendForgotOtpButton->Interactable());
+
+    Type(menu->inpforgotMobileNo, "9876543210");
+    menu->Action_Forgot_SentOTP();
+    engine.RunFor(0.5);
+    EXPECT_EQ(api->Count("/get-otp"), 0) << "sent after 0.6 s";
+    engine.RunFor(0.2);
+    api->Answer("/get-otp", Envelope(1, "OTP sent"));
+    Settle();
+    EXPECT_TRUE(Shown(menu->ForgotChangePasswordUI));
+    EXPECT_FALSE(Shown(menu->ForgotUI));
+    EXPECT_EQ(menu->txtOTPinfo->text, "OTP sent");
+    EXPECT_EQ(Label(menu->Resendnotpresend), "Resend (60)");
+
+    struct Case {
+        std::string otp, p1, p2, message;
+    } invalid[] = {{"", "a", "a", "Please Enter valid OTP"},
+                   {"1234", "", "a", "Please fill all the details"},
+                   {"1234", "secret1", "secret2", "Password & repeat password not match"}};
+    for (const auto& c : invalid) {
+        Type(menu->inpForgotOtp, c.otp);
+        Type(menu->ForgotinpCPNewPws1, c.p1);
+        Type(menu->ForgotinpCPNewPws2, c.p2);
+        menu->Action_ChangePassOtp();
+        EXPECT_EQ(menu->FogotChangePassInfotext->text, c.message);
+    }
+    EXPECT_EQ(api->Count("/otp-pass-reset"), 0);
+
+    Type(menu->ForgotinpCPNewPws2, "secret1");
+    menu->Action_ChangePassOtp();
+    SentRequest* reset = api->Pending("/otp-pass-reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->Field("mobile_no"), "9876543210");
+    api->Answer("/otp-pass-reset", Envelope(1, "Password changed successfully"));
+    Settle();
+    EXPECT_TRUE(Shown(menu->FOrgotSuccessUI));
+    EXPECT_EQ(menu->ForgotSuccessMsg->text, "Password changed successfully");
+    EXPECT_EQ(menu->ForgotinpCPNewPws1->Value(), "");
+    menu->Action_OK_ForgotSuccess();
+    Settle();
+    EXPECT_TRUE(Shown(menu->LoginUI));
+    // A second visit to the recovery screen brings it back into view.
+    menu->Action_ForgotOpen();
+    Settle();
+    EXPECT_TRUE(Shown(menu->ForgotUI));
+    EXPECT_EQ(menu->ForgotUI->Position(), (engine::Vec2{0, 0}));
+}
+
+TEST_F(TitleSignin, PasswordChange) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    menu->Action_Open_ChangePws();
+    ASSERT_TRUE(Shown(menu->ChangePasswordUI));
+    Type(menu->inpCPOldPws, "old");
+    menu->Action_Change_Password();
+    EXPECT_EQ(menu->txtChangePwsinfo->text, "Details Missing");
+    Type(menu->inpCPNewPws1, "new1");
+    Type(menu->inpCPNewPws2, "new2");
+    menu->Action_Change_Password();
+    EXPECT_EQ(menu->txtChangePwsinfo->text, "Both password not match");
+    Type(menu->inpCPNewPws2, "new1");
+    menu->Action_Change_Password();
+    ASSERT_NE(api->Pending("/password_update"), nullptr);
+    EXPECT_EQ(api->Pending("/password_update")->Field("new_password"), "new1");
+    api->Answer("/password_update", std::string());
+    engine.Frame();
+    EXPECT_EQ(menu->txtChangePwsinfo->text, "Password Change failed");
+    menu->Action_Change_Password();
+    api->Answer("/password_update", Envelope(1, "Password updated successfully"));
+    engine.Frame();
+    EXPECT_EQ(menu->txtChangePwsinfo->text, "Password updated successfully");
+    EXPECT_EQ(menu->inpCPOldPws->Value(), "");
+    EXPECT_FALSE(feedback->hudShown);
+}
+
+TEST_F(TitleSignin, FacebookExchange) {
+    // The terms refusal leaves the indicator to its watchdog.
+    menu->FacebookLoginProcess();
+    EXPECT_EQ(menu->txtfbsignupinfo->text, "Please Accept T&C");
+    EXPECT_TRUE(feedback->hudShown);
+    EXPECT_EQ(api->Count("/fb_login"), 0);
+
+    menu->tglFBSinupT_C->SetIsOn(true);
+    menu->FacebookLoginProcess();
+    SentRequest* fb = api->Pending("/fb_login");
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(std::get<net::FormField>(fb->parts.front()).name, "app_version");
+    api->Answer("/fb_login", Envelope(2, "No account is linked"));
+    Settle();
+    EXPECT_FALSE(Shown(menu->TitleUI)) << "status 2 slides the title out";
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_FALSE(feedback->hudShown);
+
+    menu->FacebookLoginProcess();
+    api->Answer("/fb_login", std::string());
+    engine.Frame();
+    EXPECT_EQ(menu->txtFbLoginFalied->text, "Facebook login Denied");
+
+    // The sign-up form: only the referral code is not enough.
+    menu->inpfbrefcode->SetText("REF1");
+    menu->Action_FB_Signup();
+    engine.Frame();
+    EXPECT_EQ(menu->txtfbsignupinfo->text, "Please check the inputs");
+    menu->inpfbusername->SetText("ravi_fb");
+    menu->Action_FB_Signup();
+    engine.Frame();
+    SentRequest* signup = api->Pending("/signup");
+    ASSERT_NE(signup, nullptr);
+    EXPECT_FALSE(signup->Field("password").has_value());
+    // The push id stored by the earlier request is sent; only a first request goes without.
+    EXPECT_EQ(signup->Field("onesignal_id"), "ABC");
+}
+
+TEST_F(TitleSignin, LobbySession) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    // connect registers when the client has a session id; two quick calls both emit.
+    socket->Fire("connect");
+    menu->RegisterSocket();
+    EXPECT_EQ(socket->Count("join"), 2);
+    // A server_time that is not a JSON string cannot be read.
+    socket->AckLast("join", {{"server_time", 1700000000000}, {"joined", 0}});
+    EXPECT_FALSE(menu->ISRegistred);
+    socket->AckLast("join", {{"server_time", "1700000000000"}, {"joined", 0}});
+    EXPECT_TRUE(menu->ISRegistred);
+    EXPECT_EQ(menu->ServerClockMs(), 1700000000000);
+
+    socket->Fire("broadcast_count", nlohmann::json::array({{{"count", 12}}}));
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, "12");
+    socket->Fire("broadcast_count", nlohmann::json::array({{{"count", "many"}}}));
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, "12");
+
+    socket->Fire("disconnect");
+    EXPECT_FALSE(menu->ISRegistred);
+    socket->Fire("connect");
+    EXPECT_EQ(socket->Count("join"), 3);
+
+    int before = socket->Count("srever_time");
+    engine.NotifyFocus(true);
+    EXPECT_EQ(socket->Count("srever_time"), before + 1);
+    socket->AckLast("srever_time", {{"status", 1}, {"server_time", "0"}});
+    EXPECT_EQ(menu->ServerClockMs(), 0);
+    EXPECT_FALSE(menu->ServerClockText().empty());
+}
+
+TEST_F(TitleSignin, SeatedPlayerGoesBackToTheTable) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    menu->RegisterSocket();
+    socket->AckLast("join", {{"server_time", "5"}, {"joined", 1}});
+    EXPECT_TRUE(TitleScreen::AlreadyJoined);
+    EXPECT_TRUE(feedback->hudShown);
+    EXPECT_EQ(feedback->hudMessage, "Loading...");
+    engine.RunFor(1.9);
+    EXPECT_TRUE(loadedScenes.empty());
+    engine.RunFor(0.2);
+    EXPECT_EQ(loadedScenes, std::vector<int>{3});
+    EXPECT_EQ(socket->Count("get_online_players"), 0);
+}
+
+TEST_F(TitleSignin, LateAcknowledgementAfterTheMenuIsGone) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    menu->RegisterSocket();
+    auto ack = socket->emitted.back().ack;
+    menu.reset();
+    EXPECT_TRUE(socket->handlers["connect"].empty()) << "handlers leave with the menu";
+    ack({{"server_time", "5"}, {"joined", 1}});
+    EXPECT_FALSE(TitleScreen::AlreadyJoined);
+}
+
+TEST_F(TitleSignin, BackKeyAsksBeforeExit) {
+    engine.GetInput().KeyDown(engine::Key::Back);
+    EXPECT_TRUE(Shown(menu->ExitUI));
+    menu->Actoin_Exit_No();
+    EXPECT_FALSE(Shown(menu->ExitUI));
+    engine.GetInput().KeyDown(engine::Key::Back);
+    menu->Action_Exit_Yes();
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(TitleSignin, FacebookSignupWithoutPushIdSendsNone) {
+    menu->inpfbname->SetText("Ravi Kumar");
+    menu->Action_FB_Signup();
+    engine.Frame();
+    SentRequest* signup = api->Pending("/signup");
+    ASSERT_NE(signup, nullptr);
+    EXPECT_FALSE(signup->Field("onesignal_id").has_value());
+    EXPECT_EQ(GameDefaults::PUSHID(), "ABCD");
+    api->Answer("/signup", Envelope(1, "OTP sent", {{"token", "tok-f"}, {"numeric_id", "5"}}));
+    Settle();
+    EXPECT_TRUE(Shown(menu->OtpUI));
+    EXPECT_FALSE(Shown(menu->FacbookSignUpUI));
+    engine.RunFor(2);
+    EXPECT_EQ(socket->Count("join"), 1);
+}

@@ -1,0 +1,230 @@
+#include "title_fixture.h"
+
+using namespace titletest;
+using account::GameDefaults;
+using account::TitleScreen;
+
+namespace {
+
+class TitleStart : public TitleFixture {
+  protected:
+    void SignedInBefore() { GameDefaults::SetAUTH_KEY("tok-1"); }
+};
+
+}  // namespace
+
+TEST_F(TitleStart, WithoutSessionShowsTitleAndFinishes) {
+    secrets->values["password"] = "remembered";
+    account::RememberedLogin::SetMobile("9876543210");
+    Build();
+    Settle();
+    EXPECT_TRUE(Shown(menu->TitleUI));
+    EXPECT_FALSE(Shown(menu->LoginUI));
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_EQ(api->Count("/auto_login"), 0);
+    // The finish step: remembered inputs, version check, server time.
+    EXPECT_EQ(menu->inploginPhone->Value(), "9876543210");
+    EXPECT_EQ(menu->inploginpass->Value(), "remembered");
+    EXPECT_EQ(api->Count("/app_version"), 1);
+    EXPECT_EQ(socket->Count("srever_time"), 1);
+    EXPECT_EQ(socket->Count("join"), 0);
+}
+
+TEST_F(TitleStart, AutoLoginOutcomes) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool title;
+        bool lobby;
+        bool otp;
+        bool hudAfter;
+        bool finished;
+    } cases[] = {
+        {"empty body", "", true, false, false, false, true},
+        {"verified", Envelope(1, "ok", Profile(true)).dump(), false, true, false, true, true},
+        {"refused", Envelope(0, "Your session has expired").dump(), true, false, false, false,
+         true},
+        {"session gone", Envelope(3, "Session expired").dump(), true, false, false, false, true},
+        // Not an envelope: abandoned, the watchdog reports it and the finish step waits.
+        {"not json", "<html>", false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api = std::make_shared<FakeApi>();
+        feedback = std::make_shared<FakeFeedback>();
+        menu.reset();
+        engine.SceneLayer().DestroyChildren();
+        SignedInBefore();
+        Build();
+        ASSERT_TRUE(feedback->hudShown);
+        EXPECT_EQ(feedback->hudMessage, "Loading...");
+        ASSERT_TRUE(api->Answer("/auto_login", c.body));
+        Settle();
+        EXPECT_EQ(Shown(menu->TitleUI), c.title);
+        EXPECT_EQ(Shown(menu->LobbyUI), c.lobby);
+        EXPECT_EQ(Shown(menu->OtpUI), c.otp);
+        EXPECT_EQ(feedback->hudShown, c.hudAfter);
+        EXPECT_EQ(api->Count("/app_version"), c.finished ? 1 : 0);
+        // A refused token is "cleared" through the profile store, which keeps the stored copy.
+        EXPECT_EQ(GameDefaults::AUTH_KEY(), c.lobby ? "tok-2" : "tok-1");
+    }
+}
+
+TEST_F(TitleStart, VerifiedSessionRegistersOnTheSocketTwoSecondsLater) {
+    SignedInBefore();
+    Build();
+    api->Answer("/auto_login", Envelope(1, "ok", Profile(true)));
+    engine.RunFor(1.9);
+    EXPECT_EQ(socket->Count("join"), 0);
+    EXPECT_TRUE(feedback->hudShown) << "the registration hides the indicator";
+    engine.RunFor(0.2);
+    ASSERT_EQ(socket->Count("join"), 1);
+    EXPECT_EQ(socket->emitted.back().payload, (nlohmann::json{{"token", "tok-2"}}));
+    socket->AckLast("join", {{"status", 1}, {"server_time", "0"}, {"joined", 0}});
+    EXPECT_TRUE(menu->ISRegistred);
+    EXPECT_FALSE(feedback->hudShown);
+    EXPECT_EQ(socket->Count("get_online_players"), 1);
+    EXPECT_EQ(menu->ServerClockMs(), 0);
+    engine.RunFor(3.01);
+    EXPECT_EQ(menu->ServerClockMs(), 3000) << "the server clock ticks once a second";
+    // The profile reached the lobby.
+    EXPECT_EQ(root->Find<engine::Text>("LobbyUI/txtusername")->text, "ravi_k");
+    EXPECT_EQ(root->Find<engine::Text>("txtMainBalance")->text, "10.5");
+    EXPECT_EQ(root->Find<engine::Text>("txtWinBalance")->text, "4.25");
+    EXPECT_EQ(root->Find<engine::Text>("txtTotalBalance")->text, "14.75");
+    EXPECT_EQ(root->Find<engine::Text>("txtTotalMatch")->text, "7");
+}
+
+TEST_F(TitleStart, UnverifiedMobileLandsOnOtpAndIsStillRegistered) {
+    SignedInBefore();
+    Build();
+    api->Answer("/auto_login", Envelope(1, "ok", Profile(false)));
+    engine.Frame();
+    SentRequest* otp = api->Pending("/send_otp");
+    ASSERT_NE(otp, nullptr);
+    EXPECT_EQ(otp->Field("token"), "tok-2");
+    EXPECT_FALSE(otp->sessionData) << "the automatic OTP post carries no session-data";
+    api->Answer("/send_otp", Envelope(1, "OTP sent to your mobile number"));
+    Settle();
+    EXPECT_TRUE(Shown(menu->OtpUI));
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_EQ(menu->txtOptinfo->text, "OTP sent to your mobile number");
+    EXPECT_FALSE(feedback->hudShown);
+    engine.RunFor(1.5);
+    EXPECT_EQ(socket->Count("join"), 1);
+}
+
+TEST_F(TitleStart, OtpRefusalAtStartGoesToTheSignupInfo) {
+    SignedInBefore();
+    Build();
+    api->Answer("/auto_login", Envelope(1, "ok", Profile(false)));
+    engine.Frame();
+    api->Answer("/send_otp", Envelope(0, "Please wait before asking again"));
+    Settle();
+    EXPECT_FALSE(Shown(menu->OtpUI));
+    EXPECT_EQ(menu->txtsignupinfo->text, "Please wait before asking again");
+}
+
+TEST_F(TitleStart, ProfileWithoutRequiredKeyIsNotHalfStored) {
+    SignedInBefore();
+    GameDefaults::SetUSERNAME("old");
+    Build();
+    auto profile = Profile(true);
+    profile.erase("total_match");
+    api->Answer("/auto_login", Envelope(1, "ok", profile));
+    Settle(3);
+    EXPECT_EQ(GameDefaults::USERNAME(), "old");
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-1");
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_EQ(socket->Count("join"), 0);
+}
+
+TEST_F(TitleStart, FacebookAccountHidesChangePassword) {
+    for (const char* facebookId : {"", "fb123"}) {
+        menu.reset();
+        engine.SceneLayer().DestroyChildren();
+        api = std::make_shared<FakeApi>();
+        SignedInBefore();
+        Build();
+        auto profile = Profile(true);
+        profile["facebook_id"] = facebookId;
+        api->Answer("/auto_login", Envelope(1, "ok", profile));
+        Settle();
+        EXPECT_EQ(menu->btnchangepws->Visible(), std::string(facebookId).empty()) << facebookId;
+    }
+}
+
+TEST_F(TitleStart, VersionAndMaintenanceScreens) {
+    Build();
+    Settle();
+    api->Answer("/app_version", Envelope(1, "App version",
+                                         {{"value", "6"},
+                                          {"apk_link", "http://127.0.0.1/ludo.apk"},
+                                          {"undermaintenance", "Y"},
+                                          {"note", "Back at six"},
+                                          {"website_link", "http://example.com/"},
+                                          {"number", "+91 1"},
+                                          {"email", "help@example.com"}}));
+    engine.Frame();
+    EXPECT_TRUE(feedback->versionShown);
+    EXPECT_TRUE(feedback->maintenanceShown);
+    EXPECT_EQ(feedback->maintenanceNote, "Back at six");
+    EXPECT_EQ(menu->New_version_Link, "http://127.0.0.1/ludo.apk");
+    EXPECT_EQ(menu->New_Website_Link, "http://example.com/");
+    EXPECT_EQ(GameDefaults::WHATSUPNO(), "+91 1");
+    EXPECT_EQ(GameDefaults::CONTACTEMAIL(), "help@example.com");
+    menu->Action_Open_Web();
+    auto& services = static_cast<engine::RecordingDeviceServices&>(engine.Device());
+    ASSERT_EQ(services.openedUrls.size(), 1u);
+    EXPECT_EQ(services.openedUrls[0], "http://127.0.0.1/ludo.apk");
+    // The menu stays usable behind the update screen.
+    Tap(root->Find("TitleUI/btnLogin"));
+    Settle();
+    EXPECT_TRUE(Shown(menu->LoginUI));
+}
+
+TEST_F(TitleStart, CurrentVersionShowsNothing) {
+    Build();
+    Settle();
+    api->Answer("/app_version", Envelope(1, "App version", {{"value", 5}}));
+    engine.Frame();
+    EXPECT_FALSE(feedback->versionShown);
+    EXPECT_FALSE(feedback->maintenanceShown);
+}
+
+TEST_F(TitleStart, SessionRecheckAndDeletion) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    GameDefaults::SetUSERNAME("ravi");
+    secrets->values["password"] = "pw";
+    Build(false);
+    int continued = 0;
+    menu->CustomAutoLogin([&] { ++continued; });
+    api->Answer("/auto_login", Envelope(1, "ok", Profile()));
+    engine.Frame();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(GameDefaults::USERNAME(), "ravi") << "the re-check does not store the profile";
+    menu->CustomAutoLogin([&] { ++continued; });
+    api->Answer("/auto_login", Envelope(3, "Session expired"));
+    engine.Frame();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "");
+    EXPECT_EQ(GameDefaults::USERNAME(), "");
+    EXPECT_TRUE(secrets->values.empty());
+    EXPECT_EQ(loadedScenes, std::vector<int>{0});
+}
+
+TEST_F(TitleStart, RefreshKeepsTheMatchCountWhenMissing) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    GameDefaults::SetTOTALMATCH(9);
+    Build(false);
+    menu->RefreshData();
+    EXPECT_TRUE(feedback->hudShown);
+    auto profile = Profile();
+    profile.erase("total_match");
+    profile["main_wallet"] = 250;
+    api->Answer("/auto_login", Envelope(1, "ok", profile));
+    engine.Frame();
+    EXPECT_FALSE(feedback->hudShown);
+    EXPECT_EQ(GameDefaults::TOTALMATCH(), 9);
+    EXPECT_EQ(root->Find<engine::Text>("txtMainBalance")->text, "250");
+}
