@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,12 @@ bool IPManager::SupportsIPv6() {
     }
     ::close(fd);
     return true;
+}
+
+bool IPManager::IsExternalAddress(const std::string& address) {
+    std::string lower = address;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    return lower.rfind("127.", 0) != 0 && lower != "::1" && lower.rfind("fe80:", 0) != 0;
 }
 
 std::string IPManager::LastOfFamily(const std::vector<InterfaceAddress>& addresses,

@@ -31,6 +31,8 @@ class IPManager {
     // Every unicast IPv4 and IPv6 address of every interface, in the system's order.
     static std::vector<InterfaceAddress> ListAddresses();
     static bool SupportsIPv6();
+    // Whether an address can reach beyond the device: not loopback, not IPv6 link-local.
+    static bool IsExternalAddress(const std::string& address);
 };
 
 }  // namespace platform

@@ -10,8 +10,7 @@ namespace platform {
 void InterfaceReachability::Check(std::function<void(bool reachable)> done) {
     auto addresses = IPManager::ListAddresses();
     bool reachable = std::any_of(addresses.begin(), addresses.end(), [](const auto& a) {
-        return a.address.rfind("127.", 0) != 0 && a.address != "::1" &&
-               a.address.rfind("fe80:", 0) != 0;
+        return IPManager::IsExternalAddress(a.address);
     });
     events_.Post([done = std::move(done), reachable] { done(reachable); });
 }

@@ -35,6 +35,16 @@ TEST(IPManagerTest, LastAddressOfTheAskedFamilyWins) {
     }
 }
 
+TEST(IPManagerTest, LoopbackAndLinkLocalStayOnTheDevice) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", false}, {"127.0.1.1", false},   {"::1", false},      {"fe80::1", false},
+        {"FE80::a:b", false}, {"192.168.1.23", true}, {"10.45.0.7", true}, {"2409:4042::7", true},
+    };
+    for (auto [address, external] : cases) {
+        EXPECT_EQ(IPManager::IsExternalAddress(address), external) << address;
+    }
+}
+
 TEST(IPManagerTest, RealInterfaceListGivesParseableAddresses) {
     auto list = IPManager::ListAddresses();
     for (const auto& a : list) {

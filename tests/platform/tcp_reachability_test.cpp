@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 
 #include "engine/engine.h"
 #include "platform/check_internet.h"
+#include "platform/ip_manager.h"
+#include "platform/reachability.h"
 #include "platform/tcp_reachability.h"
 
 using platform::ReachabilityTarget;
@@ -118,6 +121,35 @@ TEST(TcpReachabilityTest, AnswersOnTheLogicThreadAndSharesOneAttempt) {
     EXPECT_EQ(answers, 3);
     ASSERT_TRUE(DeliverUntil(engine, [&] { return answers == 4; }));
     EXPECT_EQ(net.Attempts(), 1) << "a fresh answer is given again";
+}
+
+TEST(TcpReachabilityTest, StaleAnswerIsMeasuredAgain) {
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    LoopbackPort listening(true);
+    TcpReachability net(engine.Events(), listening.Target(), 1, 0);
+    int answers = 0;
+    net.Check([&](bool) { ++answers; });
+    ASSERT_TRUE(DeliverUntil(engine, [&] { return answers == 1; }));
+    net.Check([&](bool) { ++answers; });
+    ASSERT_TRUE(DeliverUntil(engine, [&] { return answers == 2; }));
+    EXPECT_EQ(net.Attempts(), 2);
+}
+
+TEST(InterfaceReachabilityTest, AnswersFromTheInterfaceList) {
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    platform::InterfaceReachability net(engine.Events());
+    std::optional<bool> answer;
+    net.Check([&](bool reachable) { answer = reachable; });
+    EXPECT_FALSE(answer.has_value());
+    engine.Events().Deliver();
+    ASSERT_TRUE(answer.has_value());
+    auto list = platform::IPManager::ListAddresses();
+    bool outside = std::any_of(list.begin(), list.end(), [](const auto& a) {
+        return platform::IPManager::IsExternalAddress(a.address);
+    });
+    EXPECT_EQ(*answer, outside);
 }
 
 TEST(TcpReachabilityTest, DestroyedWhileOnTheWireAnswersNobody) {

@@ -152,6 +152,21 @@ TEST_F(HudFixture, ShownIndicatorBlocksTheSceneBelow) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(HudFixture, IndicatorAndWatchdogOutliveSceneChanges) {
+    for (int i = 0; i < 3; ++i) {
+        engine.Scenes().Register(i, [](engine::Engine&, engine::Scene&) {});
+    }
+    engine.Scenes().Load(1);
+    engine.Frame();
+    hud.ShowHud("Loading...");
+    engine.Scenes().Load(2);
+    engine.Frame();
+    EXPECT_TRUE(hud.IsShown());
+    engine.RunFor(31.1);
+    EXPECT_FALSE(hud.IsShown());
+    EXPECT_EQ(check.shows, 1);
+}
+
 TEST(KestoHudWithoutCheck, WatchdogWithoutAWatcherOnlyHides) {
     engine::VirtualClock clock;
     engine::Engine engine(clock);
