@@ -154,7 +154,7 @@ void CheckInternet::Hide() {
     }
     ShowPanel();
     tasks_.Start(InternetTimeOut());
-    spdlog::info("Internet not availble");
+    spdlog::debug("Internet not availble");
 }
 
 void CheckInternet::ShowOther(int id) {

@@ -73,13 +73,13 @@ std::vector<std::pair<std::string, std::string>> Gateways() {
 
 IPManager::IPManager() {
     for (const auto& [name, gateway] : Gateways()) {
-        spdlog::info("gateway {} {}", name, gateway);
+        spdlog::debug("gateway {} {}", name, gateway);
     }
     for (const auto& a : ListAddresses()) {
         if (IsWireless(a.interfaceName)) {
-            spdlog::info("wireless {} {}", a.interfaceName, a.address);
+            spdlog::debug("wireless {} {}", a.interfaceName, a.address);
         } else if (IsEthernet(a.interfaceName)) {
-            spdlog::info("ethernet {} {}", a.interfaceName, a.address);
+            spdlog::debug("ethernet {} {}", a.interfaceName, a.address);
         }
     }
 }
