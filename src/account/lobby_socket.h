@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class Engine;
+}
 namespace net {
 class SocketIoClient;
 }
@@ -27,5 +30,9 @@ class LobbySocket {
     // The socket session id; empty while not connected.
     virtual std::string Id() const = 0;
 };
+
+// Creates the app's one Socket.IO client (configured with SOCKETURL) among the app-wide objects
+// and starts connecting; later calls return the same client.
+net::SocketIoClient& CreateAppSocket(engine::Engine& engine);
 
 }  // namespace account

@@ -1,5 +1,6 @@
 #include "app/scene_registry.h"
 
+#include "account/title_screen_scene.h"
 #include "app/placeholder_scenes.h"
 #include "app/start_scene.h"
 #include "engine/engine.h"
@@ -10,7 +11,7 @@ namespace app {
 void RegisterScenes(engine::Engine& engine) {
     auto& scenes = engine.Scenes();
     scenes.Register(0, BuildStartScene);
-    scenes.Register(1, BuildPlaceholderMenu);
+    scenes.Register(1, account::BuildTitleScreen);
     scenes.Register(2, BuildPlaceholderOfflineBoard);
     scenes.Register(3, BuildPlaceholderOnlineBoard);
 }

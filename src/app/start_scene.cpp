@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/app_settings.h"
+#include "account/lobby_socket.h"
 #include "app/options.h"
 #include "app/scene_widgets.h"
 #include "core/sound_manager.h"
@@ -75,6 +76,7 @@ float SceneLoadProgress(engine::Engine& engine) {
 
 void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
     core::SoundManager::Create(engine);
+    account::CreateAppSocket(engine);
     platform::CreateAppOverlays(engine, account::AppSettings::Current().APIURL);
     auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));
     scene.Tasks().Start(screen->ProgressRing());

@@ -60,9 +60,9 @@ const nlohmann::json* FindNamed(const nlohmann::json& node, const std::string& n
 TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
     ASSERT_EQ(Run("wait 0.6\n"
                   "dump\n"
-                  "until MenuUI visible 3\n"
+                  "until TitleUI visible 3\n"
                   "dump\n"
-                  "expect text MenuUI/txtTitle \"Ludo\"\n"
+                  "expect text TitleUI/txtGameName \"LUDO\"\n"
                   "screenshot \"" +
                   (dir / "menu.png").string() +
                   "\"\n"
@@ -83,27 +83,27 @@ TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
     auto menu = nlohmann::json::parse(second);
     EXPECT_EQ(menu["scene"], 1);
     EXPECT_EQ(FindNamed(menu["root"], "Loader"), nullptr) << "scene 0 is gone";
-    const auto* play = FindNamed(menu["root"], "btnPlayOffline");
+    const auto* play = FindNamed(menu["root"], "btnLogin");
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->at("action"), "Action_PlayOffline");
+    EXPECT_EQ(play->at("action"), "Action_LoginOpen");
     EXPECT_TRUE(play->at("visible").get<bool>() && play->at("interactable").get<bool>());
     EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
     EXPECT_EQ(Read("menu.png").substr(1, 3), "PNG") << "headless screenshots draw off-screen";
 }
 
 TEST_F(StartToMenu, AFailedExpectationExitsNonZeroNamingTheStep) {
-    EXPECT_EQ(Run("until MenuUI visible 3\n# a comment\nexpect text txtTitle \"Ludo!\"\ndump\n"),
-              1);
-    EXPECT_NE(Read("err.txt").find(
-                  "script line 3 (expect text txtTitle \"Ludo!\"): expected \"Ludo!\", found "
-                  "\"Ludo\""),
+    EXPECT_EQ(
+        Run("until TitleUI visible 3\n# a comment\nexpect text txtGameName \"Ludo!\"\ndump\n"),
+        1);
+    EXPECT_NE(Read("err.txt").find("script line 3 (expect text txtGameName \"Ludo!\"): expected "
+                                   "\"Ludo!\", found \"LUDO\""),
               std::string::npos)
         << Read("err.txt");
     EXPECT_EQ(Read("out.txt"), "") << "nothing after the failed step ran";
 }
 
 TEST_F(StartToMenu, TheMenuIsNotThereBeforeTheStartScriptLoadsIt) {
-    EXPECT_EQ(Run("until MenuUI visible 0.9\n"), 1);
+    EXPECT_EQ(Run("until TitleUI visible 0.9\n"), 1);
     EXPECT_NE(Read("err.txt").find("still not visible after 0.9 s"), std::string::npos)
         << Read("err.txt");
 }
