@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,13 @@ struct Transfer {
     bool tooLarge = false;
     Done done;
     std::shared_ptr<engine::Engine::Exchange> token;
+    // A download to a file: written to `filePath` + ".part", renamed once complete.
+    std::FILE* file = nullptr;
+    std::string filePath;
+    bool writeFailed = false;
+    std::function<void(double)> progress;
+    engine::EventQueue* events = nullptr;
+    int lastPercent = -1;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -53,18 +61,57 @@ struct Transfer {
         if (headers) {
             curl_slist_free_all(headers);
         }
+        if (file) {
+            std::fclose(file);
+            std::remove(PartPath().c_str());
+        }
+    }
+    std::string PartPath() const { return filePath + ".part"; }
+
+    // Closes the file; keeps it under its name only when the download succeeded.
+    std::string CompleteFile(bool success) {
+        bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        if (success && closed && !writeFailed &&
+            std::rename(PartPath().c_str(), filePath.c_str()) == 0) {
+            return {};
+        }
+        std::remove(PartPath().c_str());
+        return success ? "the download could not be written to " + filePath : std::string();
     }
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    if (transfer->file) {
+        if (std::fwrite(data, 1, bytes, transfer->file) != bytes) {
+            transfer->writeFailed = true;
+            return 0;
+        }
+        return bytes;
+    }
     if (transfer->body.size() + bytes > kMaxBody) {
         transfer->tooLarge = true;
         return 0;
     }
     transfer->body.append(data, bytes);
     return bytes;
+}
+
+// Reports whole percents to the logic thread, each once.
+int ReportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (total <= 0 || !transfer->progress) {
+        return 0;
+    }
+    int percent = static_cast<int>(now * 100 / total);
+    if (percent != transfer->lastPercent) {
+        transfer->lastPercent = percent;
+        double fraction = static_cast<double>(now) / static_cast<double>(total);
+        transfer->events->Post([progress = transfer->progress, fraction] { progress(fraction); });
+    }
+    return 0;
 }
 
 }  // namespace
@@ -190,9 +237,17 @@ struct HttpClient::Impl {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
         if (transfer->tooLarge) {
             response.error = "the answer was too large";
+        } else if (transfer->writeFailed) {
+            response.error = "the download could not be written to " + transfer->filePath;
         } else if (result != CURLE_OK) {
             response.error =
                 transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
+        }
+        if (transfer->file) {
+            std::string fileError = transfer->CompleteFile(response.Ok());
+            if (response.error.empty()) {
+                response.error = fileError;
+            }
         }
         response.body = std::move(transfer->body);
         Deliver(std::move(transfer), std::move(response));
@@ -343,6 +398,33 @@ engine::Future<HttpResponse> HttpClient::PostMultipart(const std::string& url,
 
 engine::Future<HttpResponse> HttpClient::Get(const std::string& url) {
     return SendForFuture(*this, HttpRequest{HttpRequest::Kind::Get, url, {}, {}});
+}
+
+engine::Future<HttpResponse> HttpClient::DownloadFile(const std::string& url,
+                                                      const std::string& path,
+                                                      std::function<void(double)> progress) {
+    auto [future, resolve] = engine::MakeFuture<HttpResponse>();
+    auto transfer = impl_->NewTransfer(url, resolve);
+    transfer->filePath = path;
+    transfer->file = std::fopen(transfer->PartPath().c_str(), "wb");
+    if (!transfer->file) {
+        HttpResponse failed;
+        failed.error = "cannot write " + path;
+        resolve(std::move(failed));
+        return future;
+    }
+    if (CURL* easy = transfer->easy) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (progress) {
+            transfer->progress = std::move(progress);
+            transfer->events = &impl_->engine.Events();
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        }
+    }
+    impl_->Submit(std::move(transfer));
+    return future;
 }
 
 engine::Future<HttpResponse> HttpClient::DownloadPicture(const std::string& url,

@@ -77,6 +77,13 @@ class HttpClient {
     engine::Future<HttpResponse> DownloadPicture(const std::string& url,
                                                  const std::string& imageName);
 
+    // Downloads to a file: written beside it first and moved into place only when complete, so
+    // an interrupted download never leaves a partial file under `path`. `progress` gets the
+    // fraction done (0 to 1) on the logic thread, whenever another whole percent has arrived
+    // and the size is known. The answer's body stays empty.
+    engine::Future<HttpResponse> DownloadFile(const std::string& url, const std::string& path,
+                                              std::function<void(double)> progress = {});
+
     // The general form: `onAnswer` runs on the logic thread once the answer (or the failure)
     // is there.
     void Send(HttpRequest request, std::function<void(HttpResponse)> onAnswer);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "engine/clock.h"
@@ -139,6 +141,40 @@ TEST_F(HttpClientTest, GetAndPictureDownload) {
     auto bad = http.DownloadPicture(server.Url("/pic/bad.png"), "broken");
     EXPECT_FALSE(Await(bad).error.empty());
     EXPECT_EQ(engine.Images().Get("broken"), nullptr);
+}
+
+TEST_F(HttpClientTest, FileDownloadAppearsOnlyWhenComplete) {
+    std::string package(300000, '\0');
+    for (size_t i = 0; i < package.size(); ++i) {
+        package[i] = static_cast<char>(i * 31 % 251);
+    }
+    HttpTestServer server([&](const HttpTestServer::Request& request) {
+        HttpTestServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.status = request.target == "/kavimbo.apk" ? 200 : 404;
+        reply.body = reply.status == 200 ? package : "missing";
+        return reply;
+    });
+    net::HttpClient http(engine);
+    const std::string path = testing::TempDir() + "download_" + std::to_string(getpid());
+    std::vector<double> seen;
+    auto done = http.DownloadFile(server.Url("/kavimbo.apk"), path,
+                                  [&](double fraction) { seen.push_back(fraction); });
+    net::HttpResponse response = Await(done);
+    EXPECT_TRUE(response.Ok()) << response.error;
+    std::ifstream in(path, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(written == package) << "the file differs from what was sent: " << written.size();
+    EXPECT_FALSE(std::ifstream(path + ".part").good());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    std::remove(path.c_str());
+
+    auto missing = http.DownloadFile(server.Url("/other.apk"), path);
+    EXPECT_EQ(Await(missing).statusCode, 404);
+    EXPECT_FALSE(std::ifstream(path).good()) << "a failed download left a file";
+    EXPECT_FALSE(std::ifstream(path + ".part").good());
 }
 
 TEST_F(HttpClientTest, UnreachableServerGivesAnErrorNotAHang) {
