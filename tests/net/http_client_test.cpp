@@ -141,6 +141,11 @@ TEST_F(HttpClientTest, GetAndPictureDownload) {
     auto bad = http.DownloadPicture(server.Url("/pic/bad.png"), "broken");
     EXPECT_FALSE(Await(bad).error.empty());
     EXPECT_EQ(engine.Images().Get("broken"), nullptr);
+
+    // A picture address comes from the server: only http and https are ever fetched.
+    auto local = http.DownloadPicture("file:///etc/hostname", "local");
+    EXPECT_FALSE(Await(local).error.empty());
+    EXPECT_EQ(engine.Images().Get("local"), nullptr);
 }
 
 TEST_F(HttpClientTest, FileDownloadAppearsOnlyWhenComplete) {
