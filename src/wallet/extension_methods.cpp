@@ -167,12 +167,31 @@ std::string ExtensionMethods::JsonToString(const std::string& jsonText) {
 std::string ExtensionMethods::JsonToString(const std::string& target, const std::string& pattern) {
     try {
         std::regex expression(pattern);
-        std::sregex_token_iterator piece(target.begin(), target.end(), expression, -1);
-        std::sregex_token_iterator end;
-        if (piece == end || ++piece == end) {
+        std::smatch first;
+        if (!std::regex_search(target, first, expression)) {
             return {};
         }
-        return piece->str();
+        // As a regular-expression split does: the text before the first match, then what the
+        // match's groups captured, then the text up to the next match.
+        if (first.size() > 1) {
+            return first[1].str();
+        }
+        auto start = first.suffix().first;
+        auto from = start;
+        if (first.length() == 0) {
+            // After an empty match the next one is looked for a character later.
+            if (from == target.end()) {
+                return {};
+            }
+            ++from;
+        }
+        std::smatch second;
+        auto flags = from == target.begin() ? std::regex_constants::match_default
+                                            : std::regex_constants::match_prev_avail;
+        if (std::regex_search(from, target.end(), second, expression, flags)) {
+            return std::string(start, second[0].first);
+        }
+        return std::string(start, target.end());
     } catch (const std::regex_error&) {
         return {};
     }

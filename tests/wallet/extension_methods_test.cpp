@@ -92,6 +92,9 @@ TEST(JsonToStringTest, BothForms) {
               R"(R1","seat":2})");
     EXPECT_EQ(ExtensionMethods::JsonToString("a,b,c", ","), "b");
     EXPECT_EQ(ExtensionMethods::JsonToString("abc", ","), "");
+    EXPECT_EQ(ExtensionMethods::JsonToString("room=R1;seat=2", "(;)"), ";") << "groups are pieces";
+    EXPECT_EQ(ExtensionMethods::JsonToString("abc", ""), "a");
+    EXPECT_EQ(ExtensionMethods::JsonToString("a1b22c", "[0-9]+"), "b");
     EXPECT_EQ(ExtensionMethods::JsonToString("a(b", "("), "") << "an invalid pattern";
 }
 
