@@ -1,0 +1,412 @@
+#include "core/game_manager.h"
+
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "core/dice_node.h"
+#include "core/sound_manager.h"
+#include "core/token_node.h"
+#include "core/win_loss_screen.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "engine/scene_manager.h"
+#include "engine/text.h"
+#include "engine/trace.h"
+
+namespace core {
+
+namespace {
+GameManager* current = nullptr;
+constexpr float kBoardTop = 420;
+constexpr float kCell = 72;
+
+engine::Node* MakeRoot(engine::Node& parent) {
+    auto* root = parent.Add<engine::Node>("GameManager");
+    root->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
+    root->SetColor({24, 30, 52, 255});
+    return root;
+}
+
+engine::Node* MakeBoardLayer(engine::Node& root) {
+    // The board art goes first, so it is drawn under the squares and tokens.
+    auto* art = root.Add<engine::Node>("GameBoard");
+    art->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
+    auto* layer = root.Add<engine::Node>("BoardLayer");
+    layer->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
+    return layer;
+}
+}  // namespace
+
+GameManager::Options GameManager::Options::FromSettings() {
+    Options o;
+    o.mode = MatchSettings::GameMode;
+    o.noOfPlayer = MatchSettings::NoOfPlayer;
+    o.localColor = MatchSettings::LocalColor;
+    o.testingDice = OfflineOptions::TestingDice;
+    o.expactedDice = OfflineOptions::ExpactedDice;
+    o.scriptedDice = OfflineOptions::ScriptedDice;
+    o.seed = OfflineOptions::Seed;
+    o.autoplay = OfflineOptions::Autoplay;
+    o.vibration = OfflineOptions::VibrationSwitch ? OfflineOptions::VibrationSwitch() : false;
+    return o;
+}
+
+GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options options)
+    : engine_(engine),
+      root_(MakeRoot(parent)),
+      boardLayer_(MakeBoardLayer(*root_)),
+      board_(std::make_unique<Board>(*boardLayer_, kCell)),
+      Game(board_->Game),
+      options_(std::move(options)),
+      rng_(options_.seed != 0 ? options_.seed : std::random_device{}()),
+      scripted_(options_.scriptedDice.begin(), options_.scriptedDice.end()) {
+    current = this;
+    sound_ = &SoundManager::Create(engine_);
+    TestingDice = options_.testingDice;
+    ExpactedDice = options_.expactedDice;
+    TopUI = board_->TopUI;
+    GameBoard = root_->Find("GameBoard");
+    minScreenX = 0;
+    maxScreenX = engine::Engine::kDesignWidth;
+    playerscolors = PlayerColor::Defaults();
+    playerImages.resize(kSeats);
+    for (int s = 0; s < kSeats; ++s) {
+        for (int k = 0; k < kTokensPerSeat; ++k) {
+            playerImages[static_cast<size_t>(s)].image[static_cast<size_t>(k)] =
+                board_->Token(s, k).view;
+        }
+    }
+    BuildView(*root_);
+    if (options_.autoStart) {
+        StartMatch();
+    }
+}
+
+GameManager::~GameManager() {
+    tasks_.StopAll();
+    if (backHandler_ != 0) {
+        engine_.GetInput().RemoveBackHandler(backHandler_);
+    }
+    if (keyListener_ != 0) {
+        engine_.GetInput().RemoveKeyListener(keyListener_);
+    }
+    if (current == this) {
+        current = nullptr;
+    }
+    if (root_ != nullptr && root_->Parent() != nullptr) {
+        root_->Parent()->DestroyChild(root_);
+    }
+}
+
+GameManager* GameManager::Current() {
+    return current;
+}
+
+void GameManager::BuildScene(engine::Engine& engine, engine::Scene& scene) {
+    scene.Own(std::make_unique<GameManager>(engine, scene.Root(), Options::FromSettings()));
+}
+
+bool GameManager::IsComputer(int seat) const {
+    return PolicyOf(seat) != SeatPolicy::Person;
+}
+
+SeatPolicy GameManager::PolicyOf(int seat) const {
+    if (options_.allSeatsComputer) {
+        return (options_.randomOpponents && seat != 0) ? SeatPolicy::Random : SeatPolicy::Computer;
+    }
+    if (options_.mode != AIMODE || seat == LOCALPLAYERID) {
+        return SeatPolicy::Person;
+    }
+    return options_.randomOpponents ? SeatPolicy::Random : SeatPolicy::Computer;
+}
+
+int GameManager::RollValue() {
+    if (!scripted_.empty()) {
+        int v = std::clamp(scripted_.front(), 1, 6);
+        scripted_.pop_front();
+        return v;
+    }
+    if (TestingDice) {
+        return ExpactedDice;
+    }
+    return std::uniform_int_distribution<int>(1, 6)(rng_);
+}
+
+void GameManager::StartMatch() {
+    tasks_.Start(MatchStartSequence());
+}
+
+engine::Task GameManager::MatchStartSequence() {
+    LoadingUI->SetActive(true);
+    if (OfflineOptions::ProfilePicture) {
+        // The panel keeps its picture when there is none to show.
+        std::string picture = OfflineOptions::ProfilePicture();
+        if (!picture.empty() && engine_.Images().Get(picture) != nullptr) {
+            UIPlayer[0].ProfilePic->sprite = picture;
+        }
+    }
+    bool four = options_.noOfPlayer == 4;
+    if (!four) {
+        for (int s : {1, 3}) {
+            for (Player& p : Game[static_cast<size_t>(s)]->Player) {
+                p.view->SetActive(false);
+            }
+        }
+    }
+    SetColors();
+    SetMySeat();
+    co_await engine::Wait(0.2);
+    for (GameElements* seat : Game) {
+        for (Player& p : seat->Player) {
+            p.DeActiveMe();
+        }
+        seat->Life = MAXLIFE;
+    }
+    for (int s = 0; s < kSeats; ++s) {
+        bool plays = four || s == 0 || s == 2;
+        Game[static_cast<size_t>(s)]->ISAvailable = plays;
+        UIPlayer[static_cast<size_t>(s)].Parent->SetActive(plays);
+        if (plays) {
+            UIPlayer[static_cast<size_t>(s)].SetLife(MAXLIFE);
+        }
+    }
+    co_await engine::Wait(2);
+    LoadingUI->SetActive(false);
+    CurrentTurn = 2;
+    co_await engine::Wait(1);
+    GetActiveTurn();
+}
+
+void GameManager::GetActiveTurn() {
+    hints.clear();
+    if (WinCheck()) {
+        tasks_.Stop(timerHandle_);
+        return;
+    }
+    NexTurn();
+    ++turns_;
+    int seat = CurrentTurn;
+    engine::Trace::Instance().Write("turn", {{"seat", seat}, {"turn", turns_}});
+    tasks_.Stop(timerHandle_);
+    sound_->TimerSoundoff();
+    UIPlayer[static_cast<size_t>(seat)].Timertext->text = "30";
+    timerHandle_ = tasks_.Start(Timer(seat));
+    for (int s = 0; s < kSeats; ++s) {
+        engine::Button* dice = Game[static_cast<size_t>(s)]->Dice;
+        dice->SetActive(s == seat);
+        dice->SetInteractable(s == seat);
+    }
+    if (seat != LOCALPLAYERID || IsComputer(seat)) {
+        spdlog::debug("AI Turn");
+        if (IsComputer(seat)) {
+            sound_->PlayOtherTurn();
+            Game[static_cast<size_t>(seat)]->Dice->SetInteractable(false);
+            tasks_.Start(AIDICEMove(seat));
+        }
+        return;
+    }
+    spdlog::debug("Your Turn");
+    sound_->PlayYourTurn();
+    sound_->Vibrate(options_.vibration);
+    PokeAutoplay();
+}
+
+void GameManager::NexTurn() {
+    if (DiceValue == 6 && SpecialMove <= 0) {
+        return;
+    }
+    if (SpecialMove >= 1) {
+        DICECOUNTER = 0;
+        DiceArray.clear();
+        --SpecialMove;
+        return;
+    }
+    DICECOUNTER = 0;
+    DiceArray.clear();
+    for (int s = 0; s < kSeats; ++s) {
+        HideHistory(s);
+    }
+    if (options_.noOfPlayer == 4) {
+        // Bounded: a match with no seat left to play is over before this is reached.
+        for (int step = 0; step < kSeats; ++step) {
+            CurrentTurn = (CurrentTurn + 1) % kSeats;
+            const GameElements& g = *Game[static_cast<size_t>(CurrentTurn)];
+            if (g.ISAvailable && !g.ISWin) {
+                break;
+            }
+        }
+    } else {
+        CurrentTurn += 2;
+        if (CurrentTurn >= 4) {
+            CurrentTurn = 0;
+        }
+    }
+}
+
+int GameManager::LeftCount() const {
+    if (options_.noOfPlayer == 4) {
+        return static_cast<int>(std::count_if(Game.begin(), Game.end(), [](const GameElements* g) {
+            return !g->ISAvailable && !g->ISWin;
+        }));
+    }
+    return (!Game[0]->ISAvailable || !Game[2]->ISAvailable) ? 1 : 0;
+}
+
+bool GameManager::WinCheck() {
+    if (over_) {
+        return true;
+    }
+    for (int s = 0; s < kSeats; ++s) {
+        GameElements& g = *Game[static_cast<size_t>(s)];
+        if (g.Way[kHomeIndex]->Players.size() == 4 && !g.ISWin) {
+            spdlog::debug("Winner {}", s);
+            g.ISWin = true;
+            PlayerUI& panel = UIPlayer[static_cast<size_t>(s)];
+            panel.LeftImage->SetActive(true);
+            panel.LeftImage->SetScale({1, 1});
+            size_t rank = std::min(Winner.size(), WinnerSprite.size() - 1);
+            panel.LeftImage->sprite = WinnerSprite[rank];
+            if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
+                badge->text = WinnerSprite[rank];
+            }
+            Winner.push_back(s);
+            SpecialMove = 0;
+            if (DiceValue == 6) {
+                DiceValue = 0;
+            }
+        }
+        bool finished = false;
+        if (Winner.size() == 1) {
+            finished = true;
+        } else if (LeftCount() == 1) {
+            if (Game[0]->ISAvailable) {
+                Winner.push_back(0);
+            }
+            if (Game[2]->ISAvailable) {
+                Winner.push_back(2);
+            }
+            finished = true;
+        }
+        if (finished) {
+            over_ = true;
+            for (GameElements* seat : Game) {
+                for (Player& p : seat->Player) {
+                    p.DeActiveMe();
+                }
+                seat->Dice->SetInteractable(false);
+            }
+            HideValuePopup();
+            engine::Trace::Instance().Write("winner", {{"seats", Winner}, {"turns", turns_}});
+            winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+int GameManager::GetSixOrOne() const {
+    bool six = std::find(DiceArray.begin(), DiceArray.end(), 6) != DiceArray.end();
+    bool one = std::find(DiceArray.begin(), DiceArray.end(), 1) != DiceArray.end();
+    if (six && one) {
+        return -1;
+    }
+    return six ? 6 : (one ? 1 : -1);
+}
+
+void GameManager::CloseReminingDice(int value, int seat) {
+    for (DiceIcon* icon : UIPlayer[static_cast<size_t>(seat)].imgDiceHistory) {
+        if (icon->Active() && icon->value == value) {
+            icon->SetActive(false);
+            return;
+        }
+    }
+}
+
+void GameManager::SpendValue(int value) {
+    auto it = std::find(DiceArray.begin(), DiceArray.end(), value);
+    if (it != DiceArray.end()) {
+        DiceArray.erase(it);
+    }
+}
+
+bool GameManager::AnyHeldValueWalkable(int seat) const {
+    for (const Player& p : Game[static_cast<size_t>(seat)]->Player) {
+        for (int v : DiceArray) {
+            if (p.IsWalk(v)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void GameManager::SetColors() {
+    MYCOLORID = options_.localColor;
+    std::vector<PlayerColor> colors = PlayerColor::Defaults();
+    int turns = ((MYCOLORID % 4) + 4) % 4;
+    std::rotate(colors.begin(), colors.begin() + turns, colors.end());
+    playerscolors = colors;
+    for (int k = 0; k < kSeats; ++k) {
+        const PlayerColor& c = playerscolors[static_cast<size_t>(k)];
+        for (TokenNode* token : playerImages[static_cast<size_t>(k)].image) {
+            token->sprite = c.PlayerCoucki;
+            token->tint = c.tint;
+            token->colorIndex = c.colorIndex;
+        }
+        PlayerUI& panel = UIPlayer[static_cast<size_t>(k)];
+        panel.profileboard->sprite = c.PlayerBoard;
+        panel.DiceAni = c.DiceAni;
+        panel.DiceVal = c.DiceVal;
+        panel.DiceImage->sprite = c.DiceDefault;
+        panel.DefaultDiceSprite = c.DiceDefault;
+        panel.DiceImage->tint = c.tint;
+        panel.tint = c.tint;
+        panel.colorIndex = c.colorIndex;
+        panel.profilering->tint = c.tint;
+        panel.txtPlayerName->textColor = c.Playernamecolor;
+        for (DiceIcon* icon : panel.imgDiceHistory) {
+            icon->tint = c.tint;
+        }
+    }
+    // Counter-clockwise on screen, so the local colour's corner comes to the bottom-left.
+    bool known = MYCOLORID >= 0 && MYCOLORID <= 3;
+    GameBoard->SetRotation(known ? -90.0f * static_cast<float>(MYCOLORID) : 0.0f);
+}
+
+void GameManager::SetMySeat() {
+    spdlog::debug("Seat call");
+    LOCALPLAYERID = 0;
+    for (int p = 0; p < kSeats; ++p) {
+        for (Player& token : Game[static_cast<size_t>(p)]->Player) {
+            token.PlayerID = p;
+        }
+        UIPlayer[static_cast<size_t>(p)].Timertext->text = std::to_string(p);
+        engine::Button* dice = Game[static_cast<size_t>(p)]->Dice;
+        dice->onClick = [this, p] { DiceThrow(p + 1); };
+    }
+}
+
+void GameManager::Action_Open_Exit() {
+    sound_->PlayTapSound();
+    ExitUI->SetActive(true);
+}
+
+void GameManager::Action_Close_Exit() {
+    sound_->PlayTapSound();
+    ExitUI->SetActive(false);
+}
+
+void GameManager::Action_Exit_Yes() {
+    sound_->PlayTapSound();
+    LoadingUI->SetActive(true);
+    engine_.Scenes().Load(1);
+}
+
+void GameManager::Action_Back() {
+    sound_->PlayTapSound();
+    engine_.Scenes().Load(1);
+}
+
+}  // namespace core

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/match_settings.h"
+#include "core/player_ui.h"
+#include "engine/task.h"
+#include "engine/task_scope.h"
+
+namespace engine {
+class Button;
+class Engine;
+class Node;
+class Scene;
+class Text;
+}  // namespace engine
+
+namespace core {
+
+class SoundManager;
+class WinLossScreen;
+
+// How each seat is played when no person plays it.
+enum class SeatPolicy { Person, Computer, Random };
+
+// The offline match controller of scene 2: the whole match on one device, against the computer
+// or between people sharing it. It owns the board and drives it through timed sequences on the
+// engine's clock. Split by concern: start, turns and the end of the match (game_manager.cpp),
+// rolling and offering moves (game_manager_dice.cpp), choosing and walking tokens
+// (game_manager_moves.cpp), the countdown, timeouts and skips (game_manager_timer.cpp), the
+// computer's turns (game_manager_ai.cpp) and the widgets and drawing (game_manager_view.cpp).
+class GameManager {
+    engine::Engine& engine_;
+    engine::Node* root_ = nullptr;
+    engine::Node* boardLayer_ = nullptr;
+    std::unique_ptr<Board> board_;
+
+  public:
+    struct Options {
+        GAMEMODE mode = AIMODE;
+        int noOfPlayer = 2;
+        int localColor = 0;
+        // Every seat, the local one included, is played without a person (simulation).
+        bool allSeatsComputer = false;
+        // Seats other than 0 choose uniformly among their legal moves.
+        bool randomOpponents = false;
+        bool testingDice = false;
+        int expactedDice = 1;
+        std::vector<int> scriptedDice;
+        uint64_t seed = 0;
+        bool autoplay = false;
+        // The profile's vibration switch.
+        bool vibration = false;
+        // Start the match at once (tests may want to arrange the board first).
+        bool autoStart = true;
+        // Read the hand-over fields and offline options.
+        static Options FromSettings();
+    };
+
+    GameManager(engine::Engine& engine, engine::Node& parent, Options options);
+    ~GameManager();
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    // The controller of the match screen that exists now, if any.
+    static GameManager* Current();
+    // Builds scene 2 from the hand-over fields.
+    static void BuildScene(engine::Engine& engine, engine::Scene& scene);
+
+    // Inputs from the person at the device.
+    void DiceThrow(int seatPlusOne);
+    void Action_MovePlayer(int token);
+    void Action_DButton_Move(int value);
+    void Action_Skip();
+    void Action_Open_Exit();
+    void Action_Close_Exit();
+    void Action_Exit_Yes();
+    void Action_Back();
+    // Desktop keys: Space/Enter throw, 1-4 take a token, a digit takes a popup value.
+    void OnKey(int key);
+
+    // Turn flow.
+    void StartMatch();
+    void GetActiveTurn();
+    void NexTurn();
+    bool WinCheck();
+    int LeftCount() const;
+    int GetSixOrOne() const;
+    void CloseReminingDice(int value, int seat);
+    bool AnyHeldValueWalkable(int seat) const;
+
+    engine::Task MatchStartSequence();
+    engine::Task DiceAction(int seat, bool reevaluate);
+    engine::Task OfferMoves(int seat);
+    engine::Task MovePlayerAuto(int token, int value);
+    engine::Task MovePlayer(Player& token, int seat, int start, int value);
+    engine::Task Timer(int seat);
+    engine::Task AIDICEMove(int seat);
+    engine::Task AITAKETURN(int seat);
+    engine::Task AIMovePlayer(int token, int value);
+
+    // Part of a timeout or a skip that both share.
+    void TimeoutOrSkip(int seat, bool skip);
+    void Retire(int seat);
+
+    // Seat and colour assignment.
+    void SetColors();
+    void SetMySeat();
+
+    bool IsComputer(int seat) const;
+    SeatPolicy PolicyOf(int seat) const;
+    bool IsOver() const { return over_; }
+    int TurnCount() const { return turns_; }
+    int RollValue();
+
+    // The board and its seat records.
+    Board& GetBoard() { return *board_; }
+    std::vector<GameElements*>& Game;
+    bool IsCanKill(int seat, const GridElement& square) const {
+        return board_->IsCanKill(seat, square);
+    }
+    int RemoveIndex(const GridElement& square, int seat) const {
+        return board_->RemoveIndex(square, seat);
+    }
+    static bool ISAtCheckPoint(int index) { return core::ISAtCheckPoint(index); }
+
+    std::vector<PlayerUI> UIPlayer;
+    TurnTimer turnTimer;
+    int CurrentTurn = 2;
+    int LOCALPLAYERID = 0;
+    std::vector<int> DiceArray;
+    int DICECOUNTER = 0;
+    int DiceValue = 0;
+    int SpecialMove = 0;
+    bool MoveInProgress = false;
+    int UIActivatedPlayer = 0;
+    std::vector<int> Winner;
+    bool TestingDice = false;
+    int ExpactedDice = 1;
+    float yieldDelay = 0.033f;
+    engine::Node* ValueSelectionPanel = nullptr;
+    engine::Node* valueSelectionContainer = nullptr;
+    engine::Node* leftHandle = nullptr;
+    engine::Node* rightHandle = nullptr;
+    std::array<engine::Button*, 3> dbuttons{};
+    std::array<int, 3> dbuttonValues{};
+    float minScreenX = 0;
+    float maxScreenX = 0;
+    engine::Node* TopUI = nullptr;
+    engine::Node* GameBoard = nullptr;
+    std::vector<std::string> WinnerSprite{"1st", "2nd", "3rd"};
+    engine::Node* ExitUI = nullptr;
+    engine::Node* LoadingUI = nullptr;
+    engine::Button* btnSkip = nullptr;
+    engine::Button* btnBack = nullptr;
+    std::vector<PlayerColor> playerscolors;
+    std::vector<PlayerImage> playerImages;
+    static inline int MYCOLORID = 0;
+    std::unique_ptr<WinLossScreen> winLoss;
+    // One hint line per highlighted token on the board: the centres of the squares it would
+    // cross, in board-layer coordinates.
+    std::vector<std::vector<engine::Vec2>> hints;
+
+    engine::TaskScope& Tasks() { return tasks_; }
+    engine::Node& Root() { return *root_; }
+    const Options& GetOptions() const { return options_; }
+
+  private:
+    void BuildView(engine::Node& parent);
+    void DrawBoardArt(engine::Painter& painter, const engine::Node& node) const;
+    void DrawHints(engine::Painter& painter) const;
+    void HighlightMovable(int seat, const std::vector<int>& tokens, int value, bool withHints);
+    void DeactivateSeat(int seat);
+    void HideValuePopup();
+    void OpenValuePopup(int token);
+    void KeepPopupOnScreen();
+    void ShowDiceFace(int seat, int value);
+    void HideHistory(int seat);
+    void SpendValue(int value);
+    void StartRollAnimation(int seat);
+    engine::Task EnterToken(Player& token, int seat);
+    engine::Task WalkToken(Player& token, int seat, int start, int value, bool computer);
+    engine::Task CaptureOn(GridElement& square, int seat, bool computer);
+    engine::Task AutoplayStep();
+    void PokeAutoplay();
+    void PlaceOnSquare(Player& token, GridElement& square);
+    void TakeOffSquare(Player& token, GridElement& square);
+    SoundManager* Sound() const { return sound_; }
+
+    Options options_;
+    SoundManager* sound_ = nullptr;
+    engine::TaskScope tasks_;
+    engine::TaskHandle timerHandle_;
+    std::mt19937_64 rng_;
+    std::deque<int> scripted_;
+    bool over_ = false;
+    int turns_ = 0;
+    uint64_t backHandler_ = 0;
+    uint64_t keyListener_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,237 @@
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "core/token_node.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/text.h"
+#include "engine/trace.h"
+#include "engine/tween.h"
+
+namespace core {
+
+void GameManager::Action_MovePlayer(int token) {
+    if (over_ || token < 0 || token >= kTokensPerSeat) {
+        return;
+    }
+    UIActivatedPlayer = token;
+    spdlog::debug("Current Turn{} Player {}", CurrentTurn, token);
+    Player& p = board_->Token(CurrentTurn, token);
+    if (DiceArray.size() >= 2) {
+        int sixOrOne = GetSixOrOne();
+        if (p.IsActive || sixOrOne == -1) {
+            OpenValuePopup(token);
+        } else {
+            Action_DButton_Move(sixOrOne);
+        }
+        return;
+    }
+    if (DiceArray.size() == 1) {
+        int v = DiceArray.front();
+        DeactivateSeat(CurrentTurn);
+        HideValuePopup();
+        SpendValue(v);
+        tasks_.Start(MovePlayerAuto(token, v));
+        CloseReminingDice(v, CurrentTurn);
+    }
+}
+
+void GameManager::OpenValuePopup(int token) {
+    Player& p = board_->Token(CurrentTurn, token);
+    engine::Rect tokenBox = p.view->WorldBounds();
+    engine::Vec2 size = ValueSelectionPanel->Size();
+    ValueSelectionPanel->SetPosition(
+        {tokenBox.Center().x - size.x / 2, tokenBox.y - size.y - 0.3f * 100.0f});
+    for (size_t i = 0; i < dbuttons.size(); ++i) {
+        engine::Button* b = dbuttons[i];
+        if (i < DiceArray.size()) {
+            int v = DiceArray[i];
+            dbuttonValues[i] = v;
+            b->SetLabel(std::to_string(v));
+            b->SetInteractable(p.IsWalk(v));
+            b->SetActive(true);
+        } else {
+            b->SetActive(false);
+        }
+    }
+    ValueSelectionPanel->SetActive(true);
+    tasks_.Start([](GameManager* self) -> engine::Task {
+        co_await engine::NextFrame();
+        self->KeepPopupOnScreen();
+    }(this));
+    PokeAutoplay();
+}
+
+void GameManager::KeepPopupOnScreen() {
+    valueSelectionContainer->SetPosition({0, 30});
+    float left = leftHandle->WorldBounds().x;
+    if (left < minScreenX) {
+        engine::Vec2 p = valueSelectionContainer->Position();
+        valueSelectionContainer->SetPosition({p.x + (minScreenX - left), p.y});
+    }
+    float right = rightHandle->WorldBounds().x;
+    if (right > maxScreenX) {
+        engine::Vec2 p = valueSelectionContainer->Position();
+        valueSelectionContainer->SetPosition({p.x - (right - maxScreenX), p.y});
+    }
+}
+
+void GameManager::HideValuePopup() {
+    for (engine::Button* b : dbuttons) {
+        b->SetActive(false);
+    }
+    ValueSelectionPanel->SetActive(false);
+}
+
+void GameManager::Action_DButton_Move(int value) {
+    spdlog::debug("values: {}", value);
+    if (over_ || std::find(DiceArray.begin(), DiceArray.end(), value) == DiceArray.end() ||
+        !board_->Token(CurrentTurn, UIActivatedPlayer).IsWalk(value)) {
+        return;
+    }
+    HideValuePopup();
+    DeactivateSeat(CurrentTurn);
+    SpendValue(value);
+    tasks_.Start(MovePlayerAuto(UIActivatedPlayer, value));
+    CloseReminingDice(value, CurrentTurn);
+}
+
+void GameManager::PlaceOnSquare(Player& token, GridElement& square) {
+    square.Players.push_back(&token);
+    Reparent(*token.view, *square.node);
+    board_->setChild.SetGridChild(square);
+}
+
+void GameManager::TakeOffSquare(Player& token, GridElement& square) {
+    auto it = std::find(square.Players.begin(), square.Players.end(), &token);
+    if (it != square.Players.end()) {
+        square.Players.erase(it);
+    }
+    Reparent(*token.view, *TopUI);
+    board_->setChild.SetGridChild(square);
+    float s = board_->setChild.SingleSize();
+    token.view->SetSize({s, s});
+}
+
+engine::Task GameManager::EnterToken(Player& token, int seat) {
+    // Marked as a move so a skip cannot cut the entry in half (token listed, not yet placed).
+    MoveInProgress = true;
+    GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
+    start.Players.push_back(&token);
+    engine::Trace::Instance().Write(
+        "move", {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", 0}});
+    engine::Vec2 size = token.view->Size();
+    engine::Vec2 centre = start.Center();
+    engine::Vec2 yard = token.Parent->Position();
+    engine::Tween::Move(*token.view,
+                        {centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, 1.0);
+    co_await engine::Wait(1);
+    Reparent(*token.view, *start.node);
+    board_->setChild.SetGridChild(start);
+    token.IsActive = true;
+    token.Index = 0;
+    co_await engine::Wait(0.1);
+    MoveInProgress = false;
+}
+
+engine::Task GameManager::CaptureOn(GridElement& square, int seat, bool computer) {
+    int index = board_->RemoveIndex(square, seat);
+    if (index < 0) {
+        co_return;
+    }
+    if (computer) {
+        sound_->PlayOhNo();
+    }
+    sound_->PlayPlayerKill();
+    Player& victim = *square.Players[static_cast<size_t>(index)];
+    engine::Trace::Instance().Write("capture", {{"seat", seat},
+                                                {"victimSeat", victim.PlayerID},
+                                                {"victimToken", victim.MyOwnID},
+                                                {"square", victim.Index}});
+    TakeOffSquare(victim, square);
+    GameElements& owner = *Game[static_cast<size_t>(victim.PlayerID)];
+    engine::Vec2 size = victim.view->Size();
+    for (int i = victim.Index; i >= 0; --i) {
+        engine::Vec2 c = owner.Way[static_cast<size_t>(i)]->Center();
+        victim.view->SetPosition({c.x - size.x / 2, c.y - size.y / 2});
+        co_await engine::Wait(0.07);
+    }
+    co_await engine::Wait(0.2);
+    victim.view->SetSize({kYardTokenSize, kYardTokenSize});
+    victim.SetMeAsStart();
+    ++SpecialMove;
+}
+
+engine::Task GameManager::WalkToken(Player& token, int seat, int start, int value, bool computer) {
+    MoveInProgress = true;
+    engine::Trace::Instance().Write("move", {{"seat", seat},
+                                             {"token", token.MyOwnID},
+                                             {"from", start},
+                                             {"to", start + value},
+                                             {"value", value}});
+    GameElements& g = *Game[static_cast<size_t>(seat)];
+    TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
+    token.view->SetScale({1, 1});
+    engine::Vec2 size = token.view->Size();
+    for (int i = start; i <= start + value; ++i) {
+        engine::Vec2 c = g.Way[static_cast<size_t>(i)]->Center();
+        engine::Tween::Move(*token.view, {c.x - size.x / 2, c.y - size.y / 2 - 18}, 0.1);
+        sound_->PlayPlayerMove();
+        co_await engine::Wait(0.12);
+    }
+    co_await engine::NextFrame();
+    GridElement& target = *g.Way[static_cast<size_t>(start + value)];
+    PlaceOnSquare(token, target);
+    if (!target.CheckPoint && target.Players.size() >= 2) {
+        co_await CaptureOn(target, seat, computer);
+    }
+    if (token.Index == kHomeIndex) {
+        UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
+        token.IsFinished = true;
+        ++SpecialMove;
+        sound_->PlayHome();
+        engine::Trace::Instance().Write("home", {{"seat", seat}, {"token", token.MyOwnID}});
+        co_await engine::Wait(1);
+        sound_->Play6Dice1();
+    }
+    MoveInProgress = false;
+}
+
+engine::Task GameManager::MovePlayer(Player& token, int seat, int start, int value) {
+    co_await WalkToken(token, seat, start, value, false);
+    co_await engine::Wait(0.25);
+    if (WinCheck()) {
+        tasks_.Stop(timerHandle_);
+        co_return;
+    }
+    if (AnyHeldValueWalkable(seat)) {
+        spdlog::debug("More Dice");
+        tasks_.Start(DiceAction(seat, true));
+    } else {
+        GetActiveTurn();
+    }
+}
+
+engine::Task GameManager::MovePlayerAuto(int token, int value) {
+    int seat = CurrentTurn;
+    Player& p = board_->Token(seat, token);
+    if (!p.IsActive && p.IsWalk(value)) {
+        co_await EnterToken(p, seat);
+        if (AnyHeldValueWalkable(seat)) {
+            spdlog::debug("More Dice");
+            tasks_.Start(DiceAction(seat, true));
+        } else {
+            GetActiveTurn();
+        }
+    } else if (p.IsActive && p.IsWalk(value)) {
+        int start = p.Index;
+        p.Index = start + value;
+        co_await MovePlayer(p, seat, start, value);
+    }
+    co_await engine::Wait(1);
+}
+
+}  // namespace core

@@ -1,0 +1,83 @@
+#include <cstdio>
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "core/token_node.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "engine/trace.h"
+
+namespace core {
+
+engine::Task GameManager::Timer(int seat) {
+    PlayerUI& panel = UIPlayer[static_cast<size_t>(seat)];
+    turnTimer.StartAnimation(panel.profileboard);
+    int i = 0;
+    while (true) {
+        co_await engine::Wait(1);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d", 30 - i);
+        panel.Timertext->text = text;
+        if (i == 20) {
+            sound_->PlayBeQuick();
+        }
+        if (i == 24) {
+            sound_->TimerSoundOn();
+        }
+        ++i;
+        if (i > 30) {
+            break;
+        }
+    }
+    // A walk that is under way lands first; its own continuation would otherwise start a second
+    // turn after the timeout has started one.
+    while (MoveInProgress) {
+        co_await engine::NextFrame();
+    }
+    TimeoutOrSkip(seat, false);
+}
+
+void GameManager::Action_Skip() {
+    sound_->PlayTapSound();
+    if (MoveInProgress || over_) {
+        return;
+    }
+    TimeoutOrSkip(CurrentTurn, true);
+}
+
+void GameManager::TimeoutOrSkip(int seat, bool skip) {
+    GameElements& g = *Game[static_cast<size_t>(seat)];
+    engine::Trace::Instance().Write(skip ? "skip" : "timeout", {{"seat", seat}, {"life", g.Life}});
+    DeactivateSeat(seat);
+    HideValuePopup();
+    if (g.Life <= 0) {
+        Retire(seat);
+    } else {
+        --g.Life;
+        UIPlayer[static_cast<size_t>(seat)].SetLife(g.Life);
+        engine::Trace::Instance().Write("life", {{"seat", seat}, {"life", g.Life}});
+    }
+    DiceArray.clear();
+    SpecialMove = 0;
+    DiceValue = 0;
+    // Every sequence of the turn ends here, for a timeout too: a roll or a computer turn left
+    // running would start another turn of its own.
+    tasks_.StopAll();
+    timerHandle_ = {};
+    GetActiveTurn();
+}
+
+void GameManager::Retire(int seat) {
+    GameElements& g = *Game[static_cast<size_t>(seat)];
+    g.ISAvailable = false;
+    for (Player& p : g.Player) {
+        p.view->SetActive(false);
+        if (p.Index >= 0) {
+            TakeOffSquare(p, *g.Way[static_cast<size_t>(p.Index)]);
+        }
+    }
+    UIPlayer[static_cast<size_t>(seat)].LeftImage->SetActive(true);
+    engine::Trace::Instance().Write("retire", {{"seat", seat}});
+}
+
+}  // namespace core

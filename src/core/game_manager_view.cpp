@@ -1,0 +1,318 @@
+#include <cmath>
+
+#include "core/board_geometry.h"
+#include "core/dice_node.h"
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "core/token_node.h"
+#include "core/win_loss_screen.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "engine/input.h"
+#include "engine/painter.h"
+#include "engine/text.h"
+
+namespace core {
+
+namespace {
+engine::Button* AddButton(engine::Node& parent, const char* name, const char* label,
+                          const char* action, engine::Rect rect) {
+    auto* b = parent.Add<engine::Button>(name, label);
+    b->action = action;
+    b->SetRect(rect);
+    b->cornerRadius = 24;
+    return b;
+}
+
+engine::Color Lighter(engine::Color c, float t) {
+    auto mix = [t](uint8_t x) { return static_cast<uint8_t>(x + (255 - x) * t); };
+    return {mix(c.r), mix(c.g), mix(c.b), c.a};
+}
+
+// Catmull-Rom through the points, as a polyline.
+std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& pts) {
+    if (pts.size() < 3) {
+        return pts;
+    }
+    std::vector<engine::Vec2> out;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        engine::Vec2 p0 = pts[i == 0 ? 0 : i - 1];
+        engine::Vec2 p1 = pts[i];
+        engine::Vec2 p2 = pts[i + 1];
+        engine::Vec2 p3 = pts[i + 2 < pts.size() ? i + 2 : i + 1];
+        for (int s = 0; s < 8; ++s) {
+            float t = static_cast<float>(s) / 8.0f;
+            float t2 = t * t;
+            float t3 = t2 * t;
+            auto f = [&](float a, float b, float c, float d) {
+                return 0.5f * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
+                               (-a + 3 * b - 3 * c + d) * t3);
+            };
+            out.push_back({f(p0.x, p1.x, p2.x, p3.x), f(p0.y, p1.y, p2.y, p3.y)});
+        }
+    }
+    out.push_back(pts.back());
+    return out;
+}
+}  // namespace
+
+void GameManager::BuildView(engine::Node& root) {
+    GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
+        DrawBoardArt(painter, node);
+    };
+    auto* hintLayer = boardLayer_->Add<engine::Node>("Hints");
+    hintLayer->SetSize(boardLayer_->Size());
+    hintLayer->onDraw = [this](engine::Painter& painter, const engine::Node&) {
+        DrawHints(painter);
+    };
+    // Moving tokens go above the hints.
+    TopUI->MoveToFront();
+
+    const engine::Rect rects[kSeats] = {
+        {20, 1530, 510, 210}, {20, 180, 510, 210}, {550, 180, 510, 210}, {550, 1530, 510, 210}};
+    for (int s = 0; s < kSeats; ++s) {
+        UIPlayer.push_back(PlayerUI::Build(root, s, rects[s], s >= 2));
+        PlayerUI& panel = UIPlayer.back();
+        Game[static_cast<size_t>(s)]->Dice = panel.DiceImage;
+        Game[static_cast<size_t>(s)]->EmojiPos = panel.ProfilePic;
+        turnTimer.images.push_back(panel.profileboard);
+        panel.profileboard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
+            auto* frame = static_cast<const engine::Image*>(&node);
+            engine::Color c = turnTimer.ColorOf(frame, engine_.Now());
+            painter.StrokeRect(node.LocalRect(), c, frame == turnTimer.image ? 8.0f : 3.0f, 26);
+        };
+        panel.profilebg->cornerRadius = 26;
+        for (int k = 0; k < kTokensPerSeat; ++k) {
+            board_->Token(s, k).view->onClick = [this, s, k] {
+                if (s == CurrentTurn && board_->Token(s, k).view->tappable) {
+                    Action_MovePlayer(k);
+                }
+            };
+        }
+    }
+    if (options_.mode == AIMODE && !options_.allSeatsComputer) {
+        UIPlayer[0].txtPlayerName->text = "You";
+        for (int s = 1; s < kSeats; ++s) {
+            UIPlayer[static_cast<size_t>(s)].txtPlayerName->text = "Computer " + std::to_string(s);
+        }
+    }
+
+    btnSkip = AddButton(root, "btnSkip", "Skip", "Action_Skip", {400, 1780, 280, 100});
+    btnSkip->onClick = [this] { Action_Skip(); };
+    btnBack = AddButton(root, "btnBack", "Back", "Action_Back", {20, 40, 200, 100});
+    btnBack->onClick = [this] { Action_Back(); };
+    auto* exitButton = AddButton(root, "btnExit", "Exit", "Action_Open_Exit", {860, 40, 200, 100});
+    exitButton->onClick = [this] { Action_Open_Exit(); };
+
+    ValueSelectionPanel = root.Add<engine::Node>("ValueSelectionPanel");
+    ValueSelectionPanel->SetSize({330, 130});
+    ValueSelectionPanel->SetActive(false);
+    valueSelectionContainer = ValueSelectionPanel->Add<engine::Node>("valueSelectionContainer");
+    valueSelectionContainer->SetRect({0, 30, 330, 110});
+    valueSelectionContainer->SetColor({20, 20, 30, 230});
+    valueSelectionContainer->cornerRadius = 26;
+    leftHandle = valueSelectionContainer->Add<engine::Node>("leftHandle");
+    leftHandle->SetRect({0, 0, 1, 1});
+    rightHandle = valueSelectionContainer->Add<engine::Node>("rightHandle");
+    rightHandle->SetRect({329, 0, 1, 1});
+    for (size_t i = 0; i < dbuttons.size(); ++i) {
+        auto* b = AddButton(*valueSelectionContainer, ("dbutton_" + std::to_string(i)).c_str(), "",
+                            "Action_DButton_Move", {15 + 105 * static_cast<float>(i), 10, 90, 90});
+        b->onClick = [this, i] { Action_DButton_Move(dbuttonValues[i]); };
+        dbuttons[i] = b;
+    }
+
+    ExitUI = root.Add<engine::Node>("ExitUI");
+    ExitUI->SetSize(root.Size());
+    ExitUI->SetColor({0, 0, 0, 160});
+    ExitUI->blocksPointer = true;
+    ExitUI->SetActive(false);
+    auto* dialog = ExitUI->Add<engine::Node>("dialog");
+    dialog->SetRect({140, 720, 800, 420});
+    dialog->SetColor({40, 46, 80, 255});
+    dialog->cornerRadius = 30;
+    auto* question = dialog->Add<engine::Text>("txtQuestion", "Do you want to leave the match?");
+    question->SetRect({0, 60, 800, 100});
+    question->fontSize = 44;
+    AddButton(*dialog, "btnYes", "Yes", "Action_Exit_Yes", {100, 250, 260, 110})->onClick = [this] {
+        Action_Exit_Yes();
+    };
+    AddButton(*dialog, "btnNo", "No", "Action_Close_Exit", {440, 250, 260, 110})->onClick = [this] {
+        Action_Close_Exit();
+    };
+
+    winLoss = std::make_unique<WinLossScreen>(root);
+    winLoss->onLeave = [this] { Action_Back(); };
+
+    LoadingUI = root.Add<engine::Node>("LoadingUI");
+    LoadingUI->SetSize(root.Size());
+    LoadingUI->SetColor({10, 12, 24, 230});
+    LoadingUI->blocksPointer = true;
+    auto* loading = LoadingUI->Add<engine::Text>("txtLoading", "Loading...");
+    loading->SetRect({0, 900, root.Size().x, 120});
+    loading->fontSize = 60;
+    LoadingUI->SetActive(false);
+
+    backHandler_ = engine_.GetInput().PushBackHandler([this] {
+        if (ExitUI->Active()) {
+            Action_Close_Exit();
+        } else {
+            Action_Open_Exit();
+        }
+        return true;
+    });
+    keyListener_ = engine_.GetInput().AddKeyListener(
+        [this](engine::Key key) { OnKey(static_cast<int>(key)); });
+}
+
+void GameManager::OnKey(int keyCode) {
+    auto key = static_cast<engine::Key>(keyCode);
+    if (over_ || IsComputer(CurrentTurn) || ExitUI->Active()) {
+        return;
+    }
+    if (key == engine::Key::Space || key == engine::Key::Enter) {
+        DiceThrow(CurrentTurn + 1);
+        return;
+    }
+    int digit = keyCode - static_cast<int>(engine::Key::Digit0);
+    if (digit < 1 || digit > 9) {
+        return;
+    }
+    if (ValueSelectionPanel->Active()) {
+        for (size_t i = 0; i < dbuttons.size(); ++i) {
+            if (dbuttons[i]->Visible() && dbuttons[i]->Interactable() &&
+                dbuttonValues[i] == digit) {
+                Action_DButton_Move(digit);
+                return;
+            }
+        }
+        return;
+    }
+    if (digit <= kTokensPerSeat && board_->Token(CurrentTurn, digit - 1).view->tappable) {
+        Action_MovePlayer(digit - 1);
+    }
+}
+
+void GameManager::PokeAutoplay() {
+    if (!options_.autoplay || over_ || CurrentTurn != LOCALPLAYERID || IsComputer(CurrentTurn)) {
+        return;
+    }
+    tasks_.Start(AutoplayStep());
+}
+
+engine::Task GameManager::AutoplayStep() {
+    co_await engine::Wait(0.4);
+    if (over_) {
+        co_return;
+    }
+    engine::Input& input = engine_.GetInput();
+    if (ValueSelectionPanel->Active()) {
+        for (engine::Button* b : dbuttons) {
+            if (b->Visible() && b->Interactable()) {
+                input.Tap(*b);
+                co_return;
+            }
+        }
+    }
+    for (Player& p : Game[static_cast<size_t>(CurrentTurn)]->Player) {
+        if (p.view->tappable && p.view->Visible()) {
+            input.Tap(*p.view);
+            co_return;
+        }
+    }
+    engine::Button* dice = Game[static_cast<size_t>(CurrentTurn)]->Dice;
+    if (dice->Visible() && dice->Interactable()) {
+        input.Tap(*dice);
+    }
+}
+
+void GameManager::DrawHints(engine::Painter& painter) const {
+    engine::Color tint = UIPlayer[static_cast<size_t>(CurrentTurn)].tint;
+    for (const auto& line : hints) {
+        std::vector<engine::Vec2> curve = Smooth(line);
+        for (size_t i = 0; i + 1 < curve.size(); ++i) {
+            painter.Line(curve[i], curve[i + 1], engine::Color{255, 255, 255, 230}, 12);
+        }
+        for (size_t i = 0; i + 1 < curve.size(); ++i) {
+            painter.Line(curve[i], curve[i + 1], tint, 6);
+        }
+        if (!curve.empty()) {
+            painter.FillCircle(curve.back(), 12, tint);
+            painter.StrokeCircle(curve.back(), 12, engine::Color{255, 255, 255, 255}, 3);
+        }
+    }
+}
+
+void GameManager::DrawBoardArt(engine::Painter& painter, const engine::Node& node) const {
+    // Drawn with colour c at corner c; the node's rotation brings the local colour to seat 0.
+    float u = board_->CellSize();
+    engine::Vec2 size = node.Size();
+    auto cellRect = [u](engine::Vec2 centre) {
+        return engine::Rect{(centre.x - 0.5f) * u, (centre.y - 0.5f) * u, u, u};
+    };
+    std::vector<PlayerColor> colors = PlayerColor::Defaults();
+    const engine::Color line{70, 70, 80, 255};
+    painter.FillRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{250, 246, 236, 255}, 24);
+    painter.StrokeRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{20, 20, 30, 255}, 6, 24);
+    for (int c = 0; c < kSeats; ++c) {
+        engine::Color tint = colors[static_cast<size_t>(c)].tint;
+        engine::Vec2 corner = geometry::YardCorner(c);
+        painter.FillRect({corner.x * u, corner.y * u, 6 * u, 6 * u}, tint);
+        painter.StrokeRect({corner.x * u, corner.y * u, 6 * u, 6 * u}, line, 2);
+        painter.FillRect({(corner.x + 0.8f) * u, (corner.y + 0.8f) * u, 4.4f * u, 4.4f * u},
+                         engine::Color{255, 255, 255, 255}, 0.6f * u);
+        for (int k = 0; k < kTokensPerSeat; ++k) {
+            engine::Vec2 slot = geometry::YardSlot(c, k);
+            painter.FillCircle(slot * u, 0.85f * u, Lighter(tint, 0.55f));
+            painter.StrokeCircle(slot * u, 0.85f * u, tint, 4);
+        }
+        for (int i = 0; i < 5; ++i) {
+            engine::Rect r = cellRect(geometry::HomeColumnCell(c, i));
+            painter.FillRect(r, tint);
+            painter.StrokeRect(r, line, 1.5f);
+        }
+    }
+    for (int g = 0; g < geometry::kLoopSquares; ++g) {
+        engine::Vec2 centre = geometry::LoopCell(g);
+        engine::Rect r = cellRect(centre);
+        int seat = g / 13;
+        engine::Color tint = colors[static_cast<size_t>(seat)].tint;
+        if (g % 13 == 0) {
+            painter.FillRect(r, tint);
+            // An arrow pointing the way out of the yard.
+            engine::Vec2 next = geometry::LoopCell(g + 1);
+            engine::Vec2 dir = (next - centre) * 0.3f;
+            engine::Vec2 c = centre * u;
+            engine::Vec2 tip = c + dir * u;
+            engine::Vec2 side{-dir.y * u, dir.x * u};
+            engine::Vec2 arrow[] = {tip, c - dir * u + side, c - dir * u - side};
+            painter.FillPolygon(arrow, engine::Color{255, 255, 255, 230});
+        } else {
+            painter.FillRect(r, engine::Color{255, 255, 255, 255});
+        }
+        painter.StrokeRect(r, line, 1.5f);
+        if (g % 13 == 8) {
+            engine::Vec2 c = centre * u;
+            std::vector<engine::Vec2> star;
+            for (int i = 0; i < 10; ++i) {
+                float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
+                float rad = (i % 2 == 0 ? 0.42f : 0.18f) * u;
+                star.push_back({c.x + std::cos(a) * rad, c.y + std::sin(a) * rad});
+            }
+            painter.FillPolygon(star, engine::Color{150, 150, 160, 255});
+        }
+    }
+    // The home triangles meet in the centre; each points from its own home column.
+    engine::Vec2 mid{7.5f * u, 7.5f * u};
+    for (int c = 0; c < kSeats; ++c) {
+        engine::Vec2 a = geometry::Turn({6.0f, 9.0f}, c) * u;
+        engine::Vec2 b = geometry::Turn({9.0f, 9.0f}, c) * u;
+        engine::Vec2 tri[] = {a, b, mid};
+        painter.FillPolygon(tri, colors[static_cast<size_t>(c)].tint);
+        painter.Line(a, mid, line, 2);
+    }
+    painter.StrokeRect({6 * u, 6 * u, 3 * u, 3 * u}, line, 2);
+}
+
+}  // namespace core

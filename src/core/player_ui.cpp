@@ -1,0 +1,166 @@
+#include "core/player_ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dice_node.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "engine/painter.h"
+#include "engine/text.h"
+
+namespace core {
+
+namespace {
+double NowOrZero() {
+    return engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
+}
+
+engine::Color Lerp(engine::Color a, engine::Color b, float t) {
+    auto mix = [t](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>(std::lround(
+            static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
+    };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+}
+}  // namespace
+
+void HomeEffect::DrawSelf(engine::Painter& painter) const {
+    {
+        double t = NowOrZero() - startedAt;
+        if (startedAt < 0 || t < 0 || t > 1.0) {
+            return;
+        }
+        engine::Vec2 c = Size() * 0.5f;
+        float k = static_cast<float>(t);
+        for (int i = 0; i < 12; ++i) {
+            float a = static_cast<float>(i) * 0.5235988f;
+            float r = 30 + 140 * k;
+            painter.FillCircle({c.x + std::cos(a) * r, c.y + std::sin(a) * r}, 10 * (1 - k) + 2,
+                               engine::Color{255, 215, 80, 255}.WithAlpha(1 - k));
+        }
+    }
+}
+
+void HomeEffect::Play() {
+    startedAt = NowOrZero();
+}
+
+PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool dieOnRight) {
+    PlayerUI ui;
+    std::string s = std::to_string(seat);
+    ui.Parent = parent.Add<engine::Node>("PlayerUI_" + s);
+    ui.Parent->SetRect(rect);
+    ui.profilebg = ui.Parent->Add<engine::Image>("profilebg");
+    ui.profilebg->SetRect({0, 0, rect.w, rect.h});
+    ui.profilebg->tint = {30, 36, 60, 235};
+    ui.profileboard = ui.Parent->Add<engine::Image>("profileboard");
+    ui.profileboard->SetRect({0, 0, rect.w, rect.h});
+    ui.profileboard->tint = {0, 0, 0, 0};
+
+    float pic = 130;
+    float dieSize = 130;
+    float picX = dieOnRight ? 20 : rect.w - 20 - pic;
+    float dieX = dieOnRight ? rect.w - 20 - dieSize : 20;
+    float textX = dieOnRight ? picX + pic + 20 : dieX + dieSize + 20;
+    float textW = rect.w - pic - dieSize - 80;
+
+    ui.profilering = ui.Parent->Add<engine::Image>("profilering");
+    ui.profilering->shape = engine::Image::Shape::Circle;
+    ui.profilering->SetRect({picX - 6, 24, pic + 12, pic + 12});
+    ui.ProfilePic = ui.Parent->Add<engine::Image>("ProfilePic");
+    ui.ProfilePic->shape = engine::Image::Shape::Circle;
+    ui.ProfilePic->tint = {210, 215, 230, 255};
+    ui.ProfilePic->SetRect({picX, 30, pic, pic});
+
+    ui.txtPlayerName =
+        ui.Parent->Add<engine::Text>("txtPlayerName", "Player " + std::to_string(seat + 1));
+    ui.txtPlayerName->SetRect({textX, 24, textW, 44});
+    ui.txtPlayerName->fontSize = 34;
+    ui.txtPlayerName->bold = true;
+
+    for (size_t i = 0; i < 3; ++i) {
+        auto* heart = ui.Parent->Add<engine::Image>("Health_" + std::to_string(i));
+        heart->shape = engine::Image::Shape::Circle;
+        heart->SetRect({textX + static_cast<float>(i) * 44, 80, 34, 34});
+        ui.Health[i] = heart;
+    }
+    ui.Scorebg = ui.Parent->Add<engine::Image>("Scorebg");
+    ui.Scorebg->SetRect({textX + 140, 76, 90, 44});
+    ui.Scorebg->tint = {0, 0, 0, 120};
+    ui.Timertext = ui.Scorebg->Add<engine::Text>("Timertext", s);
+    ui.Timertext->SetRect({0, 0, 90, 44});
+    ui.Timertext->fontSize = 32;
+    ui.Timertext->bold = true;
+
+    for (size_t i = 0; i < 3; ++i) {
+        auto* icon = ui.Parent->Add<DiceIcon>("imgDiceHistory_" + std::to_string(i));
+        icon->SetRect({textX + static_cast<float>(i) * 56, 136, 46, 46});
+        icon->SetActive(false);
+        ui.imgDiceHistory[i] = icon;
+    }
+    ui.DiceImage = ui.Parent->Add<DiceView>("Dice");
+    ui.DiceImage->action = "DiceThrow";
+    ui.DiceImage->SetRect({dieX, (rect.h - dieSize) / 2, dieSize, dieSize});
+
+    ui.LeftImage = ui.Parent->Add<engine::Image>("LeftImage");
+    ui.LeftImage->SetRect({0, 0, rect.w, rect.h});
+    ui.LeftImage->tint = {0, 0, 0, 150};
+    ui.LeftImage->SetActive(false);
+    auto* badge = ui.LeftImage->Add<engine::Text>("txtBadge");
+    badge->SetRect({0, 0, rect.w, rect.h});
+    badge->fontSize = 52;
+    badge->bold = true;
+
+    ui.HomeParticle = ui.Parent->Add<HomeEffect>("HomeParticle");
+    ui.HomeParticle->SetRect({0, 0, rect.w, rect.h});
+    ui.SetLife(3);
+    return ui;
+}
+
+void PlayerUI::SetLife(int n) {
+    n = std::max(n, 0);
+    for (int i = 0; i < 3; ++i) {
+        engine::Image* icon = Health[static_cast<size_t>(i)];
+        bool on = i < n;
+        icon->sprite = on ? HealthOn : HealthOff;
+        icon->tint = on ? engine::Color{235, 60, 80, 255} : engine::Color{90, 90, 100, 255};
+    }
+}
+
+int PlayerUI::LivesShown() const {
+    return static_cast<int>(std::count_if(
+        Health.begin(), Health.end(), [this](engine::Image* i) { return i->sprite == HealthOn; }));
+}
+
+void PlayerUI::showTimer() {
+    Timertext->text.clear();
+    Timertext->SetActive(true);
+}
+
+void PlayerUI::hideTimer() {
+    Timertext->SetActive(false);
+}
+
+void TurnTimer::StartAnimation(engine::Image* frame) {
+    image = frame;
+    since_ = NowOrZero();
+    for (engine::Image* f : images) {
+        f->tint = C2;
+    }
+}
+
+void TurnTimer::Stop() {
+    image = nullptr;
+}
+
+engine::Color TurnTimer::ColorOf(const engine::Image* frame, double now) const {
+    if (frame != image) {
+        return C2;
+    }
+    double phase = std::fmod(std::max(0.0, now - since_), 1.0);
+    float t = static_cast<float>(phase < 0.5 ? phase / 0.5 : (1.0 - phase) / 0.5);
+    return Lerp(C2, C1, t);
+}
+
+}  // namespace core

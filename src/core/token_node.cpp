@@ -1,0 +1,58 @@
+#include "core/token_node.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/painter.h"
+
+namespace core {
+
+TokenNode::TokenNode(std::string name, int seatIndex, int tokenIndex)
+    : engine::Node(std::move(name)), seat(seatIndex), token(tokenIndex) {}
+
+void DrawColorMark(engine::Painter& painter, int colorIndex, engine::Vec2 c, float r,
+                   engine::Color color) {
+    switch (colorIndex) {
+        case 0:
+            painter.FillCircle(c, r, color);
+            break;
+        case 1:
+            painter.FillRect({c.x - r * 0.85f, c.y - r * 0.85f, r * 1.7f, r * 1.7f}, color);
+            break;
+        case 2: {
+            engine::Vec2 tri[] = {
+                {c.x, c.y - r}, {c.x + r, c.y + r * 0.8f}, {c.x - r, c.y + r * 0.8f}};
+            painter.FillPolygon(tri, color);
+            break;
+        }
+        default: {
+            engine::Vec2 dia[] = {{c.x, c.y - r}, {c.x + r, c.y}, {c.x, c.y + r}, {c.x - r, c.y}};
+            painter.FillPolygon(dia, color);
+            break;
+        }
+    }
+}
+
+void TokenNode::DrawSelf(engine::Painter& painter) const {
+    engine::Vec2 s = Size();
+    engine::Vec2 c{s.x / 2, s.y / 2};
+    float r = std::min(s.x, s.y) / 2;
+    float alpha = EffectiveAlpha();
+    if (highlighted) {
+        double now = engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
+        float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(now * 8.0));
+        painter.FillCircle(c, r * (1.05f + 0.2f * pulse),
+                           engine::Color{255, 255, 255, 200}.WithAlpha(alpha));
+        painter.StrokeCircle(c, r * (1.05f + 0.2f * pulse),
+                             engine::Color{20, 20, 20, 255}.WithAlpha(alpha), 3);
+    }
+    painter.FillCircle({c.x, c.y + r * 0.12f}, r * 0.92f,
+                       engine::Color{0, 0, 0, 90}.WithAlpha(alpha));
+    painter.FillCircle(c, r * 0.9f, engine::Color{255, 255, 255, 255}.WithAlpha(alpha));
+    painter.FillCircle(c, r * 0.75f, tint.WithAlpha(alpha));
+    painter.StrokeCircle(c, r * 0.9f, engine::Color{30, 30, 30, 255}.WithAlpha(alpha), 2);
+    DrawColorMark(painter, colorIndex, c, r * 0.3f,
+                  engine::Color{255, 255, 255, 235}.WithAlpha(alpha));
+}
+
+}  // namespace core

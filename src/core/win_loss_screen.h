@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "core/player_ui.h"
+
+namespace engine {
+class Button;
+class Image;
+class Node;
+class Text;
+}  // namespace engine
+
+namespace core {
+
+// One ranked row of the loss panel.
+struct LosserUI {
+    engine::Node* Parent = nullptr;
+    engine::Text* txtName = nullptr;
+    engine::Text* txtWinamount = nullptr;
+    engine::Image* ProfilePic = nullptr;
+};
+
+// The results overlay of a match screen: a win panel when the local player is the first winner,
+// otherwise a loss panel with the ranked players. It only shows; leaving goes through `onLeave`.
+class WinLossScreen {
+  public:
+    // Builds the (hidden) overlay under `parent`, which spans the screen.
+    explicit WinLossScreen(engine::Node& parent);
+    ~WinLossScreen();
+    WinLossScreen(const WinLossScreen&) = delete;
+    WinLossScreen& operator=(const WinLossScreen&) = delete;
+    // The overlay of the match screen that is showing one, if any.
+    static WinLossScreen* Current();
+
+    void ShowLocalWinnerLosser(const std::vector<int>& winners, int local,
+                               const std::vector<PlayerUI>& panels, int count);
+    bool Showing() const;
+
+    engine::Node* root = nullptr;
+    engine::Node* WinUI = nullptr;
+    engine::Text* txtwinuserrank = nullptr;
+    engine::Text* txtwinuseramount = nullptr;
+    engine::Text* txtwinroomcode = nullptr;
+    HomeEffect* WinParticle = nullptr;
+    engine::Node* LossUI = nullptr;
+    engine::Text* txtlossroomcode = nullptr;
+    std::array<LosserUI, 4> lossers;
+    engine::Text* txtwintotalwin = nullptr;
+    engine::Text* txtwintotalloss = nullptr;
+    engine::Image* WinCoin = nullptr;
+    engine::Image* WinSprite = nullptr;
+    engine::Button* btnWinHome = nullptr;
+    engine::Button* btnLossHome = nullptr;
+    std::function<void()> onLeave;
+};
+
+}  // namespace core
