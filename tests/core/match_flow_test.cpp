@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/dice_node.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
+#include "engine/audio_output.h"
 #include "engine/button.h"
 #include "engine/text.h"
 #include "match_fixture.h"
@@ -12,7 +16,30 @@ using coretest::MatchFixture;
 
 namespace {
 
-struct MatchFlow : MatchFixture {};
+struct MatchFlow : MatchFixture {
+    engine::RecordingAudioOutput audio;
+    MatchFlow() { engine.SetAudio(&audio); }
+
+    void TapDice(int seat) {
+        ASSERT_TRUE(engine.GetInput().Tap(*gm->Game[static_cast<size_t>(seat)]->Dice))
+            << "dice of seat " << seat;
+    }
+    void TapToken(int seat, int k) { ASSERT_TRUE(engine.GetInput().Tap(*Token(seat, k).view)); }
+    std::string TimerText(int seat) {
+        return gm->UIPlayer[static_cast<size_t>(seat)].Timertext->text;
+    }
+    bool Played(const std::string& clip) {
+        return std::any_of(audio.calls.begin(), audio.calls.end(),
+                           [&](const std::string& c) { return c.find(clip) != std::string::npos; });
+    }
+    int Tappable(int seat) {
+        int n = 0;
+        for (int k = 0; k < 4; ++k) {
+            n += Token(seat, k).view->tappable ? 1 : 0;
+        }
+        return n;
+    }
+};
 
 TEST_F(MatchFlow, ComputerOnlyMatchEndsWithOneWinner) {
     auto o = Opts(AIMODE, 4);
@@ -25,8 +52,330 @@ TEST_F(MatchFlow, ComputerOnlyMatchEndsWithOneWinner) {
     EXPECT_EQ(gm->Game[static_cast<size_t>(w)]->Way[kHomeIndex]->Players.size(), 4u);
     EXPECT_TRUE(gm->winLoss->Showing());
     EXPECT_GT(gm->TurnCount(), 20);
-    std::printf("turns %d time %.1f winner %d frames %lu\n", gm->TurnCount(), engine.Now(), w,
-                (unsigned long)engine.FrameCount());
+    // Nothing runs on after the end.
+    int turns = gm->TurnCount();
+    engine.RunFor(120);
+    EXPECT_EQ(gm->TurnCount(), turns);
+}
+
+TEST_F(MatchFlow, FirstSixThenFourRestartsTheTurnThenOffersBoth) {
+    Start(Opts(AIMODE, 2, {6, 4}));
+    RunToFirstTurn();
+    ASSERT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(5);
+    EXPECT_EQ(TimerText(0), "26");
+    TapDice(0);
+    engine.RunFor(0.6);
+    // The six restarts the turn for the same seat: timer back to 30, dice tappable again.
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    EXPECT_EQ(gm->TurnCount(), 2);
+    EXPECT_EQ(TimerText(0), "30");
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{6});
+    EXPECT_TRUE(gm->Game[0]->Dice->Interactable());
+    TapDice(0);
+    engine.RunFor(0.6);
+    // All four in the yard with 6 and 4 held: token 0 comes out with the 6 by itself.
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{4});
+    engine.RunFor(1.5);
+    EXPECT_EQ(Token(0, 0).Index, 0);
+    EXPECT_TRUE(Token(0, 0).IsActive);
+    // Then the 4 is offered to the one token that can use it, with its hint.
+    EXPECT_EQ(Tappable(0), 1);
+    EXPECT_TRUE(Token(0, 0).view->tappable);
+    ASSERT_EQ(gm->hints.size(), 1u);
+    EXPECT_EQ(gm->hints[0].size(), 5u);
+    TapToken(0, 0);
+    engine.RunFor(1.5);
+    EXPECT_EQ(Token(0, 0).Index, 4);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+}
+
+TEST_F(MatchFlow, ThreeSixesForfeitAfterTwoSeconds) {
+    Start(Opts(AIMODE, 2, {6, 6, 6}));
+    RunToFirstTurn();
+    for (int i = 0; i < 3; ++i) {
+        TapDice(0);
+        engine.RunFor(0.6);
+    }
+    EXPECT_EQ(gm->DiceArray.size(), 3u);
+    engine.RunFor(1.8);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(0.2);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(Token(0, k).Index, -1);
+    }
+}
+
+// A lone 6 always rolls again, so a lone held value that opens the yard is a 1 (a 6 followed
+// by another value is the first test).
+TEST_F(MatchFlow, FullYardLeavesWithoutATapOnAOne) {
+    Start(Opts(AIMODE, 2, {1}));
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_TRUE(gm->DiceArray.empty());
+    EXPECT_EQ(Tappable(0), 0);
+    engine.RunFor(1.2);
+    EXPECT_EQ(Token(0, 0).Index, 0);
+    EXPECT_EQ(Token(0, 0).view->Parent(), gm->Game[0]->Way[0]->node);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+}
+
+TEST_F(MatchFlow, FullYardWithSixAndOneLetsThePersonChoose) {
+    Start(Opts(AIMODE, 2, {6, 1}));
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_EQ(Tappable(0), 4);
+    EXPECT_EQ(gm->DiceArray, (std::vector<int>{6, 1}));
+    // A yard token with both held: the value popup, only usable values enabled.
+    TapToken(0, 2);
+    EXPECT_TRUE(gm->ValueSelectionPanel->Active());
+    EXPECT_TRUE(gm->dbuttons[0]->Active());
+    EXPECT_TRUE(gm->dbuttons[1]->Active());
+    EXPECT_FALSE(gm->dbuttons[2]->Active());
+    EXPECT_EQ(gm->dbuttons[0]->Label()->text, "6");
+    ASSERT_TRUE(engine.GetInput().Tap(*gm->dbuttons[1]));
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{6});
+    engine.RunFor(1.2);
+    EXPECT_EQ(Token(0, 2).Index, 0);
+}
+
+TEST_F(MatchFlow, YardTokenTappedWithSixAndThreeLeavesAtOnce) {
+    Start(Opts(AIMODE, 2, {6, 3}));
+    Place(0, 3, 20);
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_EQ(Tappable(0), 4);
+    TapToken(0, 1);
+    EXPECT_FALSE(gm->ValueSelectionPanel->Active());
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{3});
+    engine.RunFor(1.2);
+    EXPECT_EQ(Token(0, 1).Index, 0);
+    // The 3 is offered again to both tokens that can use it.
+    EXPECT_EQ(Tappable(0), 2);
+}
+
+TEST_F(MatchFlow, OnlyMovableTokenWalksByTheFirstUsableValueThenReoffers) {
+    Start(Opts(AIMODE, 2, {6, 5}));
+    Place(0, 0, 10);
+    for (int k = 1; k < 4; ++k) {
+        Place(0, k, kHomeIndex);
+    }
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_EQ(Tappable(0), 0);
+    EXPECT_EQ(Token(0, 0).Index, 16);
+    EXPECT_TRUE(gm->MoveInProgress);
+    engine.RunFor(1.5);
+    EXPECT_FALSE(gm->MoveInProgress);
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{5});
+    EXPECT_EQ(Tappable(0), 1);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+}
+
+TEST_F(MatchFlow, CaptureSendsTheVictimHomeAndGivesAFreshTurn) {
+    Start(Opts(AIMODE, 2, {4}));
+    Place(0, 0, 10);
+    Place(2, 0, 40);  // seat 0's square 14
+    RunToFirstTurn();
+    int turns = gm->TurnCount();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapToken(0, 0);
+    engine.RunFor(1.0);
+    EXPECT_EQ(Token(0, 0).Index, 14);
+    EXPECT_EQ(Token(2, 0).Index, 40) << "still walking back";
+    engine.RunFor(4.0);
+    EXPECT_EQ(Token(2, 0).Index, -1);
+    EXPECT_FALSE(Token(2, 0).IsActive);
+    EXPECT_EQ(Token(2, 0).view->Parent(), Token(2, 0).Parent);
+    EXPECT_EQ(gm->Game[0]->Way[14]->Players.size(), 1u);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    EXPECT_EQ(gm->TurnCount(), turns + 1);
+    EXPECT_EQ(gm->DICECOUNTER, 0);
+    EXPECT_TRUE(gm->DiceArray.empty());
+    EXPECT_EQ(gm->SpecialMove, 0);
+    EXPECT_TRUE(Played("clipKill"));
+    EXPECT_FALSE(Played("clipOhNo"));
+}
+
+TEST_F(MatchFlow, ReachingHomeGivesABonusTurn) {
+    Start(Opts(AIMODE, 2, {4}));
+    Place(0, 0, 52);
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapToken(0, 0);
+    engine.RunFor(3.0);
+    EXPECT_TRUE(Token(0, 0).IsFinished);
+    EXPECT_EQ(gm->Game[0]->Way[kHomeIndex]->Players.size(), 1u);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    EXPECT_EQ(gm->TurnCount(), 2);
+    EXPECT_TRUE(Played("clipHome"));
+    EXPECT_TRUE(Played("clipSoGood"));
+}
+
+TEST_F(MatchFlow, TwoCapturesThenASixDropsTheSixAndConsumesTheSecondBonus) {
+    Start(Opts(AIMODE, 2, {6, 3, 6, 2}));
+    Place(0, 0, 8);
+    Place(0, 1, 20);
+    Place(2, 0, 40);  // seat 0's 14
+    Place(2, 1, 49);  // seat 0's 23
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_EQ(Tappable(0), 4);
+    TapToken(0, 0);
+    ASSERT_TRUE(gm->ValueSelectionPanel->Active());
+    ASSERT_TRUE(engine.GetInput().Tap(*gm->dbuttons[0]));  // the 6
+    engine.RunFor(5.0);
+    EXPECT_EQ(Token(2, 0).Index, -1);
+    EXPECT_EQ(gm->SpecialMove, 1);
+    EXPECT_EQ(Tappable(0), 2);
+    TapToken(0, 1);
+    engine.RunFor(5.5);
+    EXPECT_EQ(Token(2, 1).Index, -1);
+    // First bonus turn started: one bonus left.
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    EXPECT_EQ(gm->SpecialMove, 1);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_TRUE(gm->DiceArray.empty());
+    EXPECT_EQ(gm->SpecialMove, 0);
+    EXPECT_EQ(gm->DICECOUNTER, 0);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    TapDice(0);
+    engine.RunFor(0.6);
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{2});
+}
+
+TEST_F(MatchFlow, CountdownTextsAndTimeoutAt31Seconds) {
+    Start(Opts(LOCAL, 2));
+    RunToFirstTurn();
+    double t0 = engine.Now();
+    EXPECT_EQ(TimerText(0), "30");
+    std::vector<std::string> seen;
+    for (int k = 1; k <= 30; ++k) {
+        engine.RunFor(t0 + k + 0.5 - engine.Now());
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%02d", 31 - k);
+        EXPECT_EQ(TimerText(0), k == 1 ? std::string("30") : std::string(expected)) << k;
+        if (k == 20) {
+            EXPECT_FALSE(Played("clipBeQuick"));
+        }
+        if (k == 21) {
+            EXPECT_TRUE(Played("clipBeQuick"));
+            EXPECT_FALSE(Played("clipclock"));
+        }
+        if (k == 25) {
+            EXPECT_TRUE(Played("clipclock"));
+        }
+        EXPECT_EQ(gm->CurrentTurn, 0);
+    }
+    engine.RunFor(t0 + 31.01 - engine.Now());
+    EXPECT_EQ(TimerText(0), "00");
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    EXPECT_EQ(gm->Game[0]->Life, 2);
+    EXPECT_EQ(gm->UIPlayer[0].LivesShown(), 2);
+}
+
+TEST_F(MatchFlow, FourthTimeoutEndsAFourSeatMatch) {
+    Start(Opts(LOCAL, 4));
+    RunToFirstTurn();
+    EXPECT_EQ(gm->CurrentTurn, 3);
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 1000));
+    EXPECT_NEAR(engine.Now(), 3.2 + 13 * 31, 0.1);
+    EXPECT_FALSE(gm->Game[3]->ISAvailable);
+    EXPECT_EQ(gm->Winner, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(gm->UIPlayer[3].LeftImage->Active());
+    EXPECT_FALSE(Token(3, 0).view->Active());
+    EXPECT_TRUE(gm->winLoss->WinUI->Active());
+    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "You are Winner");
+}
+
+TEST_F(MatchFlow, SkipChargesALifeButNotDuringAWalk) {
+    Start(Opts(AIMODE, 2, {5}));
+    Place(0, 0, 10);
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapToken(0, 0);
+    engine.RunFor(0.2);
+    ASSERT_TRUE(gm->MoveInProgress);
+    ASSERT_TRUE(engine.GetInput().Tap(*gm->btnSkip));
+    EXPECT_EQ(gm->Game[0]->Life, 3);
+    engine.RunFor(2);
+    EXPECT_EQ(Token(0, 0).Index, 15);
+    // The computer seat's turn: a skip charges it and passes the turn on.
+    ASSERT_EQ(gm->CurrentTurn, 2);
+    ASSERT_TRUE(engine.GetInput().Tap(*gm->btnSkip));
+    EXPECT_EQ(gm->Game[2]->Life, 2);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+}
+
+TEST_F(MatchFlow, ThreePlayersPlaySeatsZeroAndTwo) {
+    Start(Opts(LOCAL, 3));
+    RunToFirstTurn();
+    for (int s : {1, 3}) {
+        EXPECT_FALSE(gm->Game[static_cast<size_t>(s)]->ISAvailable);
+        EXPECT_FALSE(gm->UIPlayer[static_cast<size_t>(s)].Parent->Active());
+        EXPECT_FALSE(Token(s, 0).view->Active());
+    }
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(31.1);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    engine.RunFor(31);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+}
+
+TEST_F(MatchFlow, ComputerThreeSixesForfeitsWithTheVoice) {
+    Start(Opts(AIMODE, 4, {6, 6, 6}));
+    RunToFirstTurn();
+    ASSERT_EQ(gm->CurrentTurn, 3);
+    double t0 = engine.Now();
+    EXPECT_FALSE(gm->Game[3]->Dice->Interactable());
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn != 3; }, 20));
+    EXPECT_NEAR(engine.Now() - t0, 2.5 + 3 * 15 * 0.033 + 2 * 0.5 + 2, 0.05);
+    EXPECT_TRUE(Played("clipYouMissit"));
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(Token(3, k).Index, -1);
+    }
+}
+
+TEST_F(MatchFlow, ColoursTurnTheBoardAndEachDiceRollsForItsOwnSeat) {
+    auto o = Opts(LOCAL, 4);
+    o.localColor = 3;
+    Start(o);
+    RunToFirstTurn();
+    const int expected[] = {3, 0, 1, 2};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(Token(s, 0).view->colorIndex, expected[s]);
+        EXPECT_EQ(gm->UIPlayer[static_cast<size_t>(s)].colorIndex, expected[s]);
+    }
+    EXPECT_FLOAT_EQ(gm->GameBoard->Rotation(), -270.0f);
+    ASSERT_EQ(gm->CurrentTurn, 3);
+    gm->Game[1]->Dice->onClick();
+    EXPECT_TRUE(gm->DiceArray.empty());
+    gm->Game[3]->Dice->onClick();
+    EXPECT_EQ(gm->DiceArray.size(), 1u);
+    gm.reset();
+    Start(Opts(LOCAL, 2));
+    RunToFirstTurn();
+    EXPECT_EQ(Token(0, 0).view->colorIndex, 0);
+    EXPECT_FLOAT_EQ(gm->GameBoard->Rotation(), 0.0f);
 }
 
 }  // namespace
