@@ -9,6 +9,7 @@
 
 #include "account/app_settings.h"
 #include "app/headless_loop.h"
+#include "app/offline_simulation.h"
 #include "app/options.h"
 #include "app/scene_registry.h"
 #include "app/window_loop.h"
@@ -63,12 +64,17 @@ int MainEntry(int argc, char** argv) {
     }
     SetCurrentOptions(options);
     SetUpLogging(options);
-    if (!ApplySettings(options)) {
+    if (!ApplySettings(options) || !ApplyOfflineOptions(options.offline, options.autoplay)) {
         return 2;
     }
     if (!options.traceFile.empty() && !engine::Trace::Instance().Open(options.traceFile)) {
         std::cerr << "ludo: --trace: cannot write " << options.traceFile << std::endl;
         return 2;
+    }
+    if (options.offline.simulate > 0) {
+        int code = RunOfflineSimulation(SimulationConfigFrom(options.offline));
+        engine::Trace::Instance().Close();
+        return code;
     }
     std::error_code error;
     std::filesystem::create_directories(options.dataDir, error);
@@ -98,7 +104,7 @@ int MainEntry(int argc, char** argv) {
         engine.AppWide().Offer(
             std::make_unique<engine::DeviceInfo>(engine::DeviceInfo::Read("ludo")));
         RegisterScenes(engine);
-        engine.Scenes().Load(0);
+        engine.Scenes().Load(options.offline.offline ? 2 : 0);
         exitCode = options.headless ? RunHeadless(engine, options) : RunWindow(engine, options);
     }
     prefs->Save();

@@ -84,6 +84,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_option("--video-driver", options.videoDriver, "SDL video driver (x11, wayland, dummy)")
         ->type_name("NAME");
     cli.add_flag("--mute", options.mute, "Open no sound device");
+    AddOfflineOptions(cli, options.offline);
 
     try {
         cli.parse(argc, argv);

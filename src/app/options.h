@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "app/offline_options.h"
+
 namespace app {
 
 // The command line of one run. Scene builders read it through CurrentOptions() (for example
@@ -28,6 +30,7 @@ struct Options {
     bool hiddenWindow = false;
     std::string videoDriver;
     bool mute = false;
+    OfflineCli offline;
 };
 
 // Parses the command line. Returns an exit code when the run should end here (0 after --help, 2

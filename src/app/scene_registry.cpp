@@ -3,6 +3,7 @@
 #include "account/title_screen_scene.h"
 #include "app/placeholder_scenes.h"
 #include "app/start_scene.h"
+#include "core/game_manager.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -12,7 +13,7 @@ void RegisterScenes(engine::Engine& engine) {
     auto& scenes = engine.Scenes();
     scenes.Register(0, BuildStartScene);
     scenes.Register(1, account::BuildTitleScreen);
-    scenes.Register(2, BuildPlaceholderOfflineBoard);
+    scenes.Register(2, core::GameManager::BuildScene);
     scenes.Register(3, BuildPlaceholderOnlineBoard);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/scene_manager.h"
 #include "engine/text.h"
 #include "engine/trace.h"
+#include "ui/kesto_hud.h"
 
 namespace core {
 
@@ -139,7 +140,6 @@ void GameManager::StartMatch() {
 }
 
 engine::Task GameManager::MatchStartSequence() {
-    LoadingUI->SetActive(true);
     if (OfflineOptions::ProfilePicture) {
         // The panel keeps its picture when there is none to show.
         std::string picture = OfflineOptions::ProfilePicture();
@@ -173,7 +173,9 @@ engine::Task GameManager::MatchStartSequence() {
         }
     }
     co_await engine::Wait(2);
-    LoadingUI->SetActive(false);
+    if (auto* hud = ui::KestoHud::Instance()) {
+        hud->HudHide();
+    }
     CurrentTurn = 2;
     co_await engine::Wait(1);
     GetActiveTurn();
@@ -400,7 +402,7 @@ void GameManager::Action_Close_Exit() {
 
 void GameManager::Action_Exit_Yes() {
     sound_->PlayTapSound();
-    LoadingUI->SetActive(true);
+    ui::KestoHud::Create(engine_).ShowHud("Loading...");
     engine_.Scenes().Load(1);
 }
 

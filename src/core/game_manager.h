@@ -157,7 +157,6 @@ class GameManager {
     engine::Node* GameBoard = nullptr;
     std::vector<std::string> WinnerSprite{"1st", "2nd", "3rd"};
     engine::Node* ExitUI = nullptr;
-    engine::Node* LoadingUI = nullptr;
     engine::Button* btnSkip = nullptr;
     engine::Button* btnBack = nullptr;
     std::vector<PlayerColor> playerscolors;

@@ -145,15 +145,6 @@ void GameManager::BuildView(engine::Node& root) {
     winLoss = std::make_unique<WinLossScreen>(root);
     winLoss->onLeave = [this] { Action_Back(); };
 
-    LoadingUI = root.Add<engine::Node>("LoadingUI");
-    LoadingUI->SetSize(root.Size());
-    LoadingUI->SetColor({10, 12, 24, 230});
-    LoadingUI->blocksPointer = true;
-    auto* loading = LoadingUI->Add<engine::Text>("txtLoading", "Loading...");
-    loading->SetRect({0, 900, root.Size().x, 120});
-    loading->fontSize = 60;
-    LoadingUI->SetActive(false);
-
     backHandler_ = engine_.GetInput().PushBackHandler([this] {
         if (ExitUI->Active()) {
             Action_Close_Exit();
