@@ -7,7 +7,6 @@
 
 #include "core/board_geometry.h"
 #include "core/token_node.h"
-#include "engine/tween.h"
 
 namespace core {
 
@@ -40,7 +39,7 @@ bool Player::IsWalk(int value) const {
 void Player::SetMeAsStart() {
     if (view != nullptr && Parent != nullptr) {
         Reparent(*view, *Parent);
-        engine::Tween::Move(*view, StartPos, 0.1);
+        view->Glide(StartPos, 0.1);
     }
     Index = -1;
     IsActive = false;
@@ -91,16 +90,23 @@ void Reparent(engine::Node& node, engine::Node& newParent) {
     if (old == &newParent) {
         return;
     }
-    engine::Vec2 local = node.Position();
-    engine::Vec2 world = old != nullptr ? old->WorldTransform().Apply(local) : local;
-    engine::Transform2D inverse;
-    newParent.WorldTransform().Invert(inverse);
-    std::unique_ptr<engine::Node> held = old != nullptr ? old->Detach(&node) : nullptr;
-    if (!held) {
+    if (old == nullptr) {
         return;
     }
+    engine::Vec2 local = node.Position();
+    engine::Vec2 moved;
+    if (old->Parent() == newParent.Parent() && old->Rotation() == 0 && newParent.Rotation() == 0 &&
+        old->Scale() == engine::Vec2{1, 1} && newParent.Scale() == engine::Vec2{1, 1}) {
+        // Siblings (squares, yards and the moving layer of one board): a translation.
+        moved = local + old->Position() - newParent.Position();
+    } else {
+        engine::Transform2D inverse;
+        newParent.WorldTransform().Invert(inverse);
+        moved = inverse.Apply(old->WorldTransform().Apply(local));
+    }
+    std::unique_ptr<engine::Node> held = old->Detach(&node);
     node.KillTweens();
-    node.SetPosition(inverse.Apply(world));
+    node.SetPosition(moved);
     newParent.AddChild(std::move(held));
 }
 
@@ -116,13 +122,13 @@ SetChild::SetChild(float cellSize) {
 void SetChild::SetGridChild(GridElement& square) const {
     std::vector<TokenNode*> tokens;
     for (const auto& child : square.node->Children()) {
-        if (auto* token = dynamic_cast<TokenNode*>(child.get())) {
-            tokens.push_back(token);
+        if (child->TypeName() == TokenNode::kTypeName) {
+            tokens.push_back(static_cast<TokenNode*>(child.get()));
         }
     }
     engine::Vec2 centre = square.node->Size() * 0.5f;
     auto place = [&](TokenNode& token, engine::Vec2 offset, float size) {
-        token.KillTweens();
+        token.StopGlide();
         token.SetSize({size, size});
         token.SetPosition({centre.x + offset.x - size / 2, centre.y - offset.y - size / 2});
     };

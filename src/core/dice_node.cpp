@@ -26,8 +26,18 @@ void DrawDieFace(engine::Painter& painter, engine::Rect box, int face, engine::C
     }
 }
 
+double DiceView::Now() {
+    return engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
+}
+
 void DiceView::DrawSelf(engine::Painter& painter) const {
     engine::Rect box = LocalRect();
+    double p = (Now() - punchStart) / 0.75;
+    if (punchStart >= 0 && p >= 0 && p < 1) {
+        float grow = static_cast<float>(std::sin(p * 3.14159265) * (1 - p));
+        box = {box.x - box.w * grow / 2, box.y - box.h * grow / 2, box.w * (1 + grow),
+               box.h * (1 + grow)};
+    }
     float alpha = EffectiveAlpha() * (Interactable() ? 1.0f : 0.85f);
     engine::Color body = engine::Color{255, 255, 255, 255}.WithAlpha(alpha);
     engine::Color pip = tint.WithAlpha(alpha);

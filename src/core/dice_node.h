@@ -22,6 +22,12 @@ class DiceView : public engine::Button {
     std::string sprite;  // the picture shown now (a DiceVal, DiceAni or DiceDefault name)
     int face = 0;        // 0 = at rest
     double rollUntil = 0;
+    // A scale punch drawn as a function of time since it began (0.75 s, one swing).
+    void Punch() { punchStart = Now(); }
+    double punchStart = -1;
+
+  private:
+    static double Now();
 };
 
 // One dice-history icon; carries the value it shows.

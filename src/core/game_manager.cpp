@@ -1,4 +1,5 @@
 #include "core/game_manager.h"
+#include "core/match_trace.h"
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@
 #include "engine/image.h"
 #include "engine/scene_manager.h"
 #include "engine/text.h"
-#include "engine/trace.h"
 #include "ui/kesto_hud.h"
 
 namespace core {
@@ -190,7 +190,7 @@ void GameManager::GetActiveTurn() {
     NexTurn();
     ++turns_;
     int seat = CurrentTurn;
-    engine::Trace::Instance().Write("turn", {{"seat", seat}, {"turn", turns_}});
+    TraceEvent("turn", [&] { return nlohmann::json({{"seat", seat}, {"turn", turns_}}); });
     tasks_.Stop(timerHandle_);
     sound_->TimerSoundoff();
     UIPlayer[static_cast<size_t>(seat)].Timertext->text = "30";
@@ -300,7 +300,9 @@ bool GameManager::WinCheck() {
                 seat->Dice->SetInteractable(false);
             }
             HideValuePopup();
-            engine::Trace::Instance().Write("winner", {{"seats", Winner}, {"turns", turns_}});
+            TraceEvent("winner", [&] {
+                return nlohmann::json({{"seats", Winner}, {"turns", turns_}});
+            });
             winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
             return true;
         }

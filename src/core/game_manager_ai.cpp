@@ -2,8 +2,8 @@
 
 #include "core/computer_player.h"
 #include "core/game_manager.h"
+#include "core/match_trace.h"
 #include "core/sound_manager.h"
-#include "engine/trace.h"
 
 namespace core {
 
@@ -17,7 +17,7 @@ engine::Task GameManager::AIDICEMove(int seat) {
         int value = RollValue();
         DiceValue = value;
         DiceArray.push_back(value);
-        engine::Trace::Instance().Write("roll", {{"seat", seat}, {"value", value}});
+        TraceEvent("roll", [&] { return nlohmann::json({{"seat", seat}, {"value", value}}); });
         StartRollAnimation(seat);
         co_await engine::Wait(15 * yieldDelay);
         ShowDiceFace(seat, value);
@@ -28,7 +28,7 @@ engine::Task GameManager::AIDICEMove(int seat) {
                 DiceArray.clear();
                 DiceValue = 0;
                 HideHistory(seat);
-                engine::Trace::Instance().Write("forfeit", {{"seat", seat}});
+                TraceEvent("forfeit", [&] { return nlohmann::json({{"seat", seat}}); });
                 GetActiveTurn();
                 co_return;
             }

@@ -4,12 +4,11 @@
 
 #include "core/dice_node.h"
 #include "core/game_manager.h"
+#include "core/match_trace.h"
 #include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
-#include "engine/trace.h"
-#include "engine/tween.h"
 
 namespace core {
 
@@ -31,7 +30,7 @@ void GameManager::StartRollAnimation(int seat) {
     panel.DiceImage->rollUntil = engine_.Now() + 15 * yieldDelay;
     panel.DiceImage->sprite =
         panel.DiceAni[static_cast<size_t>(std::uniform_int_distribution<int>(0, 5)(rng_))];
-    engine::Tween::Punch(*panel.DiceImage, {1, 1}, 0.75, 1);
+    panel.DiceImage->Punch();
     sound_->PlayDiceSound();
 }
 
@@ -60,7 +59,7 @@ engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
         int value = RollValue();
         DiceValue = value;
         DiceArray.push_back(value);
-        engine::Trace::Instance().Write("roll", {{"seat", seat}, {"value", value}});
+        TraceEvent("roll", [&] { return nlohmann::json({{"seat", seat}, {"value", value}}); });
         StartRollAnimation(seat);
         co_await engine::Wait(15 * yieldDelay);
         ShowDiceFace(seat, value);
@@ -73,7 +72,7 @@ engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
             DiceArray.clear();
             DiceValue = 0;
             HideHistory(seat);
-            engine::Trace::Instance().Write("forfeit", {{"seat", seat}});
+            TraceEvent("forfeit", [&] { return nlohmann::json({{"seat", seat}}); });
             GetActiveTurn();
             co_return;
         }

@@ -3,12 +3,12 @@
 #include <spdlog/spdlog.h>
 
 #include "core/game_manager.h"
+#include "core/match_trace.h"
 #include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/text.h"
-#include "engine/trace.h"
 #include "engine/tween.h"
 
 namespace core {
@@ -121,13 +121,14 @@ engine::Task GameManager::EnterToken(Player& token, int seat) {
     MoveInProgress = true;
     GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
     start.Players.push_back(&token);
-    engine::Trace::Instance().Write(
-        "move", {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", 0}});
+    TraceEvent("move", [&] {
+        return nlohmann::json(
+            {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", 0}});
+    });
     engine::Vec2 size = token.view->Size();
     engine::Vec2 centre = start.Center();
     engine::Vec2 yard = token.Parent->Position();
-    engine::Tween::Move(*token.view,
-                        {centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, 1.0);
+    token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, 1.0);
     co_await engine::Wait(1);
     Reparent(*token.view, *start.node);
     board_->setChild.SetGridChild(start);
@@ -147,10 +148,12 @@ engine::Task GameManager::CaptureOn(GridElement& square, int seat, bool computer
     }
     sound_->PlayPlayerKill();
     Player& victim = *square.Players[static_cast<size_t>(index)];
-    engine::Trace::Instance().Write("capture", {{"seat", seat},
-                                                {"victimSeat", victim.PlayerID},
-                                                {"victimToken", victim.MyOwnID},
-                                                {"square", victim.Index}});
+    TraceEvent("capture", [&] {
+        return nlohmann::json({{"seat", seat},
+                               {"victimSeat", victim.PlayerID},
+                               {"victimToken", victim.MyOwnID},
+                               {"square", victim.Index}});
+    });
     TakeOffSquare(victim, square);
     GameElements& owner = *Game[static_cast<size_t>(victim.PlayerID)];
     engine::Vec2 size = victim.view->Size();
@@ -167,18 +170,20 @@ engine::Task GameManager::CaptureOn(GridElement& square, int seat, bool computer
 
 engine::Task GameManager::WalkToken(Player& token, int seat, int start, int value, bool computer) {
     MoveInProgress = true;
-    engine::Trace::Instance().Write("move", {{"seat", seat},
-                                             {"token", token.MyOwnID},
-                                             {"from", start},
-                                             {"to", start + value},
-                                             {"value", value}});
+    TraceEvent("move", [&] {
+        return nlohmann::json({{"seat", seat},
+                               {"token", token.MyOwnID},
+                               {"from", start},
+                               {"to", start + value},
+                               {"value", value}});
+    });
     GameElements& g = *Game[static_cast<size_t>(seat)];
     TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
     token.view->SetScale({1, 1});
     engine::Vec2 size = token.view->Size();
     for (int i = start; i <= start + value; ++i) {
         engine::Vec2 c = g.Way[static_cast<size_t>(i)]->Center();
-        engine::Tween::Move(*token.view, {c.x - size.x / 2, c.y - size.y / 2 - 18}, 0.1);
+        token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, 0.1);
         sound_->PlayPlayerMove();
         co_await engine::Wait(0.12);
     }
@@ -193,7 +198,9 @@ engine::Task GameManager::WalkToken(Player& token, int seat, int start, int valu
         token.IsFinished = true;
         ++SpecialMove;
         sound_->PlayHome();
-        engine::Trace::Instance().Write("home", {{"seat", seat}, {"token", token.MyOwnID}});
+        TraceEvent("home", [&] {
+            return nlohmann::json({{"seat", seat}, {"token", token.MyOwnID}});
+        });
         co_await engine::Wait(1);
         sound_->Play6Dice1();
     }

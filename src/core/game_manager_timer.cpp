@@ -1,11 +1,9 @@
-#include <cstdio>
-
 #include "core/game_manager.h"
+#include "core/match_trace.h"
 #include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/image.h"
 #include "engine/text.h"
-#include "engine/trace.h"
 
 namespace core {
 
@@ -15,9 +13,9 @@ engine::Task GameManager::Timer(int seat) {
     int i = 0;
     while (true) {
         co_await engine::Wait(1);
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d", 30 - i);
-        panel.Timertext->text = text;
+        int left = 30 - i;
+        panel.Timertext->text = {static_cast<char>('0' + left / 10),
+                                 static_cast<char>('0' + left % 10)};
         if (i == 20) {
             sound_->PlayBeQuick();
         }
@@ -47,7 +45,9 @@ void GameManager::Action_Skip() {
 
 void GameManager::TimeoutOrSkip(int seat, bool skip) {
     GameElements& g = *Game[static_cast<size_t>(seat)];
-    engine::Trace::Instance().Write(skip ? "skip" : "timeout", {{"seat", seat}, {"life", g.Life}});
+    TraceEvent(skip ? "skip" : "timeout", [&] {
+        return nlohmann::json({{"seat", seat}, {"life", g.Life}});
+    });
     DeactivateSeat(seat);
     HideValuePopup();
     if (g.Life <= 0) {
@@ -55,7 +55,7 @@ void GameManager::TimeoutOrSkip(int seat, bool skip) {
     } else {
         --g.Life;
         UIPlayer[static_cast<size_t>(seat)].SetLife(g.Life);
-        engine::Trace::Instance().Write("life", {{"seat", seat}, {"life", g.Life}});
+        TraceEvent("life", [&] { return nlohmann::json({{"seat", seat}, {"life", g.Life}}); });
     }
     DiceArray.clear();
     SpecialMove = 0;
@@ -77,7 +77,7 @@ void GameManager::Retire(int seat) {
         }
     }
     UIPlayer[static_cast<size_t>(seat)].LeftImage->SetActive(true);
-    engine::Trace::Instance().Write("retire", {{"seat", seat}});
+    TraceEvent("retire", [&] { return nlohmann::json({{"seat", seat}}); });
 }
 
 }  // namespace core

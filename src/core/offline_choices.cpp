@@ -48,10 +48,10 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
     UILevelSelection = AddPanel(*root, "UILevelSelection", "Choose a game");
     AddButton(*UILevelSelection, "btnComputer", "Play with Computer", "Action_SelectMode",
               {150, 200, 600, 130}, [this] { Action_SelectMode(AIMODE); });
-    AddButton(*UILevelSelection, "btnLocal", "Pass and Play", "Action_SelectMode", {150, 370, 600, 130},
-              [this] { Action_SelectMode(LOCAL); });
-    AddButton(*UILevelSelection, "btnComputerColor", "Computer, choose colour", "Action_AIColor_Open",
-              {150, 540, 600, 130}, [this] { Action_AIColor_Open(); });
+    AddButton(*UILevelSelection, "btnLocal", "Pass and Play", "Action_SelectMode",
+              {150, 370, 600, 130}, [this] { Action_SelectMode(LOCAL); });
+    AddButton(*UILevelSelection, "btnComputerColor", "Computer, choose colour",
+              "Action_AIColor_Open", {150, 540, 600, 130}, [this] { Action_AIColor_Open(); });
     AddButton(*UILevelSelection, "btnClose", "Close", "Action_Close_Offline", {300, 730, 300, 110},
               [this] {
                   TapSound();
@@ -70,10 +70,11 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
     const char* names[] = {"Green", "Yellow", "Blue", "Red"};
     std::vector<PlayerColor> colors = PlayerColor::Defaults();
     for (int c = 0; c < kSeats; ++c) {
-        auto* b = AddButton(*UIPlayerColorSelection, std::string("btnColor") + names[c], names[c],
-                            "Action_Select_Color",
-                            {90 + 390 * static_cast<float>(c % 2), 200 + 200 * static_cast<float>(c / 2), 330, 150},
-                            [this, c] { Action_Select_Color(c); });
+        auto* b = AddButton(
+            *UIPlayerColorSelection, std::string("btnColor") + names[c], names[c],
+            "Action_Select_Color",
+            {90 + 390 * static_cast<float>(c % 2), 200 + 200 * static_cast<float>(c / 2), 330, 150},
+            [this, c] { Action_Select_Color(c); });
         b->normalColor = colors[static_cast<size_t>(c)].tint;
     }
     AddButton(*UIPlayerColorSelection, "btnBack", "Back", "Action_BackToMain", {300, 700, 300, 110},

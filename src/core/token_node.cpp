@@ -33,14 +33,40 @@ void DrawColorMark(engine::Painter& painter, int colorIndex, engine::Vec2 c, flo
     }
 }
 
+namespace {
+double Now() {
+    return engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
+}
+}  // namespace
+
+void TokenNode::Glide(engine::Vec2 to, double duration) {
+    engine::Vec2 from = Position() + GlideOffset();
+    SetPosition(to);
+    glideFrom_ = from - to;
+    glideStart_ = Now();
+    glideDuration_ = duration;
+}
+
+engine::Vec2 TokenNode::GlideOffset() const {
+    if (glideDuration_ <= 0) {
+        return {};
+    }
+    double t = (Now() - glideStart_) / glideDuration_;
+    if (t >= 1) {
+        return {};
+    }
+    float k = static_cast<float>(1 - t);
+    // Out-quad easing: fast start, soft landing.
+    return glideFrom_ * (k * k);
+}
+
 void TokenNode::DrawSelf(engine::Painter& painter) const {
     engine::Vec2 s = Size();
-    engine::Vec2 c{s.x / 2, s.y / 2};
+    engine::Vec2 c = engine::Vec2{s.x / 2, s.y / 2} + GlideOffset();
     float r = std::min(s.x, s.y) / 2;
     float alpha = EffectiveAlpha();
     if (highlighted) {
-        double now = engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
-        float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(now * 8.0));
+        float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(Now() * 8.0));
         painter.FillCircle(c, r * (1.05f + 0.2f * pulse),
                            engine::Color{255, 255, 255, 200}.WithAlpha(alpha));
         painter.StrokeCircle(c, r * (1.05f + 0.2f * pulse),

@@ -11,9 +11,17 @@ namespace core {
 class TokenNode : public engine::Node {
   public:
     TokenNode(std::string name, int seat, int token);
-    const char* TypeName() const override { return "Token"; }
+    const char* TypeName() const override { return kTypeName; }
     bool AcceptsPointer() const override { return tappable && static_cast<bool>(onClick); }
     void DrawSelf(engine::Painter& painter) const override;
+
+    static constexpr const char* kTypeName = "Token";
+    // Moves the token to `to` (in its parent) at once and draws it gliding there from where it
+    // was over `duration`: the animation is a function of time, with no timer of its own.
+    void Glide(engine::Vec2 to, double duration);
+    void StopGlide() { glideDuration_ = 0; }
+    // Where the token is drawn now, relative to its logical position.
+    engine::Vec2 GlideOffset() const;
 
     int seat;
     int token;
@@ -22,6 +30,11 @@ class TokenNode : public engine::Node {
     int colorIndex = 0;
     engine::Color tint{60, 170, 80, 255};
     std::string sprite;
+
+  private:
+    engine::Vec2 glideFrom_;
+    double glideStart_ = 0;
+    double glideDuration_ = 0;
 };
 
 // Draws the shape mark of a colour centred at `c` with radius `r`.

@@ -18,6 +18,8 @@ class Trace {
     bool Open(const std::string& path);
     void Close();
     bool Enabled() const { return out_ != nullptr; }
+    // Whether a written event goes anywhere (a file or a capture), so callers can skip building it.
+    bool Active() const { return out_ != nullptr || capturing_; }
     // Writes {"t": game time, "event": event, ...fields}; fields must be a JSON object.
     void Write(const std::string& event, nlohmann::json fields = nlohmann::json::object());
     // In-memory capture for tests (every written line is also kept here while capturing).
