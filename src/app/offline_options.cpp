@@ -17,17 +17,20 @@ void AddOfflineOptions(CLI::App& cli, OfflineCli& offline) {
     cli.add_option("--players", offline.players, "Seats of an offline match or a simulation")
         ->check(CLI::IsMember({2, 4}))
         ->default_str("2");
-    cli.add_option("--color", offline.color, "The local player's colour (0 green, 1 yellow, 2 blue, 3 red)")
+    cli.add_option("--color", offline.color,
+                   "The local player's colour (0 green, 1 yellow, 2 blue, 3 red)")
         ->check(CLI::Range(0, 3))
         ->default_str("0");
     cli.add_option("--simulate", offline.simulate,
                    "Play N whole matches headless on the virtual clock, every seat by the computer")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", offline.seed, "Seed of the dice (a simulation is reproducible with it)")
+    cli.add_option("--seed", offline.seed,
+                   "Seed of the dice (a simulation is reproducible with it)")
         ->type_name("S");
-    cli.add_option("--opponents", offline.opponents,
-                   "How the seats other than 0 choose: the computer's policy or uniformly at random")
+    cli.add_option(
+           "--opponents", offline.opponents,
+           "How the seats other than 0 choose: the computer's policy or uniformly at random")
         ->check(CLI::IsMember({"computer", "random"}))
         ->default_str("computer");
     cli.add_option("--dice", offline.dice, "Die values taken in order before the dice go random")
