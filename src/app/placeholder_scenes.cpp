@@ -1,10 +1,8 @@
 #include "app/placeholder_scenes.h"
 
-#include <memory>
 #include <string>
 
 #include "app/scene_widgets.h"
-#include "core/offline_choices.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 
@@ -13,10 +11,8 @@ namespace app {
 void BuildPlaceholderMenu(engine::Engine& engine, engine::Scene& scene) {
     auto* panel = AddBackground(scene.Root(), "MenuUI");
     AddTitle(*panel, "txtTitle", "Ludo", 400);
-    // The offline choices (mode, seats, colour) open over the menu and load scene 2.
-    auto* choices = scene.Own(std::make_unique<core::OfflineChoices>(engine, scene.Root()));
     AddMenuButton(*panel, "btnPlayOffline", "Play Offline", "Action_PlayOffline", 0,
-                  [choices] { choices->Open(); });
+                  [&engine] { engine.Scenes().Load(2); });
     AddMenuButton(*panel, "btnPlayOnline", "Play Online", "Action_PlayOnline", 1,
                   [&engine] { engine.Scenes().Load(3); });
     AddMenuButton(*panel, "btnExit", "Exit", "Action_Exit_Yes", 2,

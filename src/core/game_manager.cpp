@@ -269,7 +269,6 @@ bool GameManager::WinCheck() {
             panel.LeftImage->SetActive(true);
             panel.LeftImage->SetScale({1, 1});
             size_t rank = std::min(Winner.size(), WinnerSprite.size() - 1);
-            panel.LeftImage->sprite = WinnerSprite[rank];
             if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
                 badge->text = WinnerSprite[rank];
             }

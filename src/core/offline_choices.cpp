@@ -100,6 +100,11 @@ void OfflineChoices::TapSound() {
     SoundManager::Create(engine_).PlayTapSound();
 }
 
+engine::Button* OfflineChoices::AddEntry(engine::Node& parent, engine::Rect rect) {
+    return AddButton(parent, "btnPlayOffline", "PLAY OFFLINE", "Action_PlayOffline", rect,
+                     [this] { Open(); });
+}
+
 void OfflineChoices::Open() {
     TapSound();
     UILevelSelection->SetActive(true);

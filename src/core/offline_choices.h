@@ -3,7 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "engine/geometry.h"
+
 namespace engine {
+class Button;
 class Engine;
 class Node;
 class Toggle;
@@ -22,6 +25,8 @@ class OfflineChoices {
 
     // Shows the mode choice (the menu's entry into these panels).
     void Open();
+    // Adds the menu's "PLAY OFFLINE" button (bound to Open) to a panel of the menu.
+    engine::Button* AddEntry(engine::Node& parent, engine::Rect rect);
 
     void Action_SelectMode(int id);
     void Action_SelectPlayers(int count);

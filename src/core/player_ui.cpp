@@ -58,8 +58,8 @@ PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool
     ui.profileboard->SetRect({0, 0, rect.w, rect.h});
     ui.profileboard->tint = {0, 0, 0, 0};
 
-    float pic = 130;
-    float dieSize = 130;
+    float pic = 110;
+    float dieSize = 120;
     float picX = dieOnRight ? 20 : rect.w - 20 - pic;
     float dieX = dieOnRight ? rect.w - 20 - dieSize : 20;
     float textX = dieOnRight ? picX + pic + 20 : dieX + dieSize + 20;
@@ -67,35 +67,46 @@ PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool
 
     ui.profilering = ui.Parent->Add<engine::Image>("profilering");
     ui.profilering->shape = engine::Image::Shape::Circle;
-    ui.profilering->SetRect({picX - 6, 24, pic + 12, pic + 12});
+    ui.profilering->SetRect({picX - 6, 44, pic + 12, pic + 12});
     ui.ProfilePic = ui.Parent->Add<engine::Image>("ProfilePic");
     ui.ProfilePic->shape = engine::Image::Shape::Circle;
     ui.ProfilePic->tint = {210, 215, 230, 255};
-    ui.ProfilePic->SetRect({picX, 30, pic, pic});
+    ui.ProfilePic->SetRect({picX, 50, pic, pic});
 
     ui.txtPlayerName =
         ui.Parent->Add<engine::Text>("txtPlayerName", "Player " + std::to_string(seat + 1));
-    ui.txtPlayerName->SetRect({textX, 24, textW, 44});
-    ui.txtPlayerName->fontSize = 34;
+    ui.txtPlayerName->SetRect({textX, 18, textW, 44});
+    ui.txtPlayerName->fontSize = 30;
     ui.txtPlayerName->bold = true;
 
     for (size_t i = 0; i < 3; ++i) {
         auto* heart = ui.Parent->Add<engine::Image>("Health_" + std::to_string(i));
-        heart->shape = engine::Image::Shape::Circle;
-        heart->SetRect({textX + static_cast<float>(i) * 44, 80, 34, 34});
+        heart->SetRect({textX + static_cast<float>(i) * 40, 78, 32, 32});
+        // The life pictures are drawn in code over the (named) sprite.
+        heart->onDraw = [](engine::Painter& painter, const engine::Node& node) {
+            const auto& icon = static_cast<const engine::Image&>(node);
+            engine::Vec2 z = node.Size();
+            engine::Color c = icon.tint.WithAlpha(node.EffectiveAlpha());
+            float r = z.x * 0.27f;
+            painter.FillCircle({z.x * 0.3f, z.y * 0.35f}, r, c);
+            painter.FillCircle({z.x * 0.7f, z.y * 0.35f}, r, c);
+            engine::Vec2 tip[] = {
+                {z.x * 0.05f, z.y * 0.45f}, {z.x * 0.95f, z.y * 0.45f}, {z.x * 0.5f, z.y * 0.95f}};
+            painter.FillPolygon(tip, c);
+        };
         ui.Health[i] = heart;
     }
     ui.Scorebg = ui.Parent->Add<engine::Image>("Scorebg");
-    ui.Scorebg->SetRect({textX + 140, 76, 90, 44});
+    ui.Scorebg->SetRect({textX + 126, 72, 74, 44});
     ui.Scorebg->tint = {0, 0, 0, 120};
     ui.Timertext = ui.Scorebg->Add<engine::Text>("Timertext", s);
-    ui.Timertext->SetRect({0, 0, 90, 44});
+    ui.Timertext->SetRect({0, 0, 74, 44});
     ui.Timertext->fontSize = 32;
     ui.Timertext->bold = true;
 
     for (size_t i = 0; i < 3; ++i) {
         auto* icon = ui.Parent->Add<DiceIcon>("imgDiceHistory_" + std::to_string(i));
-        icon->SetRect({textX + static_cast<float>(i) * 56, 136, 46, 46});
+        icon->SetRect({textX + static_cast<float>(i) * 54, 136, 44, 44});
         icon->SetActive(false);
         ui.imgDiceHistory[i] = icon;
     }
