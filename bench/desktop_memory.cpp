@@ -133,6 +133,7 @@ int Runtime(int frames) {
     desktop::DesktopRuntime runtime(engine, options);
     BuildMenu(engine);
     core::SoundManager& sound = core::SoundManager::Create(engine);
+    double start = engine::MonotonicSeconds();
     for (int i = 0; i < frames; ++i) {
         runtime.PumpEvents();
         engine.Frame();
@@ -141,7 +142,9 @@ int Runtime(int frames) {
         }
         runtime.Present();
     }
-    std::printf("peak_rss_kb %ld audio %s\n", PeakRssKb(), runtime.AudioAvailable() ? "on" : "off");
+    double msPerFrame = (engine::MonotonicSeconds() - start) * 1000 / std::max(frames, 1);
+    std::printf("peak_rss_kb %ld audio %s ms_per_frame %.2f\n", PeakRssKb(),
+                runtime.AudioAvailable() ? "on" : "off", msPerFrame);
     return 0;
 }
 

@@ -95,7 +95,6 @@ struct DesktopRuntime::Impl {
     bool closed = false;
     bool textInput = false;
     bool mouseDown = false;
-    bool paced = false;
     std::optional<SDL_FingerID> finger;
     Uint64 lastPresent = 0;
 
@@ -272,7 +271,9 @@ struct DesktopRuntime::Impl {
 
     void Pace() {
         Uint64 now = SDL_GetTicks64();
-        if (!paced && options.maxFps > 0) {
+        // Also under vsync: SDL's software renderer and virtual displays (Xvfb) report vsync
+        // without waiting for anything.
+        if (options.maxFps > 0) {
             Uint64 frameMs = static_cast<Uint64>(1000 / options.maxFps);
             if (lastPresent != 0 && now - lastPresent < frameMs) {
                 SDL_Delay(static_cast<Uint32>(frameMs - (now - lastPresent)));
@@ -318,7 +319,6 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
-    s.paced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !options.hidden;
     spdlog::info("window on {} with the {} renderer", SDL_GetCurrentVideoDriver(), info.name);
 
     s.painter = std::make_unique<SdlPainter>(s.renderer, engine.Images());

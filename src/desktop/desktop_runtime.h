@@ -21,8 +21,8 @@ struct RuntimeOptions {
     int height = 960;
     bool hidden = false;
     bool vsync = true;
-    // Frames per second at most when vsync does not pace the loop (a hidden or dummy window);
-    // 0 leaves the loop unpaced.
+    // Frames per second at most (vsync alone is not trusted: software renderers and virtual
+    // displays report it without waiting); 0 leaves the loop unpaced.
     int maxFps = 60;
     // SDL video driver ("x11", "wayland", "dummy"); empty takes SDL's choice or SDL_VIDEODRIVER.
     std::string videoDriver;

@@ -42,6 +42,76 @@ bool IsConvex(const std::vector<Vec2>& p) {
     return true;
 }
 
+// Half the width of the anti-aliasing ramp, in output pixels.
+constexpr float kFeather = 0.5f;
+
+std::vector<Vec2> Deduped(const std::vector<Vec2>& points) {
+    auto same = [](Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) < 0.01f; };
+    std::vector<Vec2> out;
+    out.reserve(points.size());
+    for (Vec2 p : points) {
+        if (out.empty() || !same(out.back(), p)) {
+            out.push_back(p);
+        }
+    }
+    while (out.size() > 1 && same(out.front(), out.back())) {
+        out.pop_back();
+    }
+    return out;
+}
+
+Vec2 Normalized(Vec2 v) {
+    float length = std::sqrt(v.x * v.x + v.y * v.y);
+    return length > 1e-6f ? v * (1 / length) : Vec2{};
+}
+
+// For each corner of a closed convex contour, the offset that moves both of its edges outward by
+// one unit (the miter), limited at very sharp corners.
+std::vector<Vec2> OutwardMiters(const std::vector<Vec2>& p) {
+    float area = 0;
+    size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+        area += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    }
+    float orient = area > 0 ? 1.0f : -1.0f;
+    auto outward = [&](Vec2 e) { return Normalized({e.y * orient, -e.x * orient}); };
+    std::vector<Vec2> miters(n);
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 n0 = outward(p[i] - p[(i + n - 1) % n]);
+        Vec2 n1 = outward(p[(i + 1) % n] - p[i]);
+        float k = 1 + n0.x * n1.x + n0.y * n1.y;
+        Vec2 m = k > 0.2f ? (n0 + n1) * (1 / k) : Normalized(n0 + n1) * 3;
+        miters[i] = m;
+    }
+    return miters;
+}
+
+// Triangles of a convex polygon (its vertex i stored at 2 * i) as a zig-zag strip from the top
+// down: each triangle spans both sides at about the same height, so its bounding box, which a
+// software rasteriser scans whole, stays close to the triangle. A fan would scan the whole shape
+// once per triangle.
+void ZigZag(const std::vector<Vec2>& p, std::vector<int>& indices) {
+    int n = static_cast<int>(p.size());
+    int top = 0;
+    for (int i = 1; i < n; ++i) {
+        if (p[i].y < p[top].y) {
+            top = i;
+        }
+    }
+    int forward = (top + 1) % n, backward = (top + n - 1) % n;
+    indices.insert(indices.end(), {2 * top, 2 * forward, 2 * backward});
+    for (int used = 3; used < n; ++used) {
+        int nextForward = (forward + 1) % n, nextBackward = (backward + n - 1) % n;
+        if (p[nextForward].y < p[nextBackward].y) {
+            indices.insert(indices.end(), {2 * forward, 2 * nextForward, 2 * backward});
+            forward = nextForward;
+        } else {
+            indices.insert(indices.end(), {2 * backward, 2 * forward, 2 * nextBackward});
+            backward = nextBackward;
+        }
+    }
+}
+
 SDL_Vertex Vertex(Vec2 p, Color c) {
     return SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {0, 0}};
 }
@@ -142,37 +212,39 @@ int SdlPainter::Segments(float radiusPixels, float sweepDegrees) const {
     return std::max(2, static_cast<int>(std::ceil(full * std::fabs(sweepDegrees) / 360)));
 }
 
-void SdlPainter::AaOutline(const Points& p, bool closed, Color c) {
-    if (p.size() < 2) {
+void SdlPainter::Submit(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+    if (indices.empty()) {
         return;
-    }
-    for (size_t i = 0; i + 1 < p.size() + (closed ? 1 : 0); ++i) {
-        Vec2 a = p[i], b = p[(i + 1) % p.size()];
-        if (std::lround(a.x) == std::lround(b.x) && std::lround(a.y) == std::lround(b.y)) {
-            continue;
-        }
-        aalineRGBA(renderer_, Coord(a.x), Coord(a.y), Coord(b.x), Coord(b.y), c.r, c.g, c.b, c.a);
-    }
-}
-
-void SdlPainter::FillConvex(const Points& p, Color c) {
-    if (p.size() < 3) {
-        return;
-    }
-    std::vector<SDL_Vertex> vertices;
-    vertices.reserve(p.size());
-    for (Vec2 v : p) {
-        vertices.push_back(Vertex(v, c));
-    }
-    std::vector<int> indices;
-    indices.reserve((p.size() - 2) * 3);
-    for (int i = 1; i + 1 < static_cast<int>(p.size()); ++i) {
-        indices.insert(indices.end(), {0, i, i + 1});
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
-    AaOutline(p, true, c);
+}
+
+void SdlPainter::FillConvex(const Points& contour, Color c) {
+    Points p = Deduped(contour);
+    if (p.size() < 3) {
+        return;
+    }
+    // The solid part stops half a pixel inside the edge and a fringe fades out to half a pixel
+    // outside it: a one-pixel coverage ramp centred on the true edge.
+    Points miters = OutwardMiters(p);
+    Color clear{c.r, c.g, c.b, 0};
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(p.size() * 2);
+    for (size_t i = 0; i < p.size(); ++i) {
+        vertices.push_back(Vertex(p[i] - miters[i] * kFeather, c));
+        vertices.push_back(Vertex(p[i] + miters[i] * kFeather, clear));
+    }
+    int n = static_cast<int>(p.size());
+    std::vector<int> indices;
+    indices.reserve(static_cast<size_t>(n) * 9);
+    ZigZag(p, indices);
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        indices.insert(indices.end(), {2 * i, 2 * j, 2 * j + 1, 2 * i, 2 * j + 1, 2 * i + 1});
+    }
+    Submit(vertices, indices);
 }
 
 void SdlPainter::FillBand(const Points& outer, const Points& inner, bool closed, Color c) {
@@ -180,23 +252,35 @@ void SdlPainter::FillBand(const Points& outer, const Points& inner, bool closed,
     if (n < 2) {
         return;
     }
+    // Per point: solid outer, solid inner, fringe beyond the outer, fringe within the inner.
     std::vector<SDL_Vertex> vertices;
-    vertices.reserve(n * 2);
+    vertices.reserve(n * 4);
     for (size_t i = 0; i < n; ++i) {
-        vertices.push_back(Vertex(outer[i], c));
-        vertices.push_back(Vertex(inner[i], c));
+        Vec2 across = outer[i] - inner[i];
+        float width = std::sqrt(across.x * across.x + across.y * across.y);
+        Vec2 d = width > 1e-4f ? across * (1 / width) : Vec2{};
+        Color solid = c;
+        Vec2 so = outer[i] - d * kFeather, si = inner[i] + d * kFeather;
+        if (width < 2 * kFeather) {
+            // Thinner than the ramp: a hairline at the middle, fainter by its width.
+            so = si = (outer[i] + inner[i]) * 0.5f;
+            solid.a = static_cast<uint8_t>(c.a * std::max(width, 0.05f));
+        }
+        Color clear{c.r, c.g, c.b, 0};
+        vertices.push_back(Vertex(so, solid));
+        vertices.push_back(Vertex(si, solid));
+        vertices.push_back(Vertex(outer[i] + d * kFeather, clear));
+        vertices.push_back(Vertex(inner[i] - d * kFeather, clear));
     }
     std::vector<int> indices;
     int count = static_cast<int>(n);
     for (int i = 0; i < (closed ? count : count - 1); ++i) {
-        int o0 = 2 * i, i0 = 2 * i + 1, o1 = 2 * ((i + 1) % count), i1 = o1 + 1;
-        indices.insert(indices.end(), {o0, o1, i1, o0, i1, i0});
+        int a = 4 * i, b = 4 * ((i + 1) % count);
+        indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1,                // solid
+                                       a + 2, b + 2, b, a + 2, b, a,                // outer fringe
+                                       a + 1, b + 1, b + 3, a + 1, b + 3, a + 3});  // inner fringe
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
-    AaOutline(outer, closed, c);
-    AaOutline(inner, closed, c);
+    Submit(vertices, indices);
 }
 
 void SdlPainter::FillRect(Rect rect, Color color, float cornerRadius) {
@@ -237,18 +321,6 @@ void SdlPainter::StrokeRect(Rect rect, Color color, float thickness, float corne
 
 void SdlPainter::FillCircle(Vec2 center, float radius, Color color) {
     if (color.a == 0 || clips_.empty() || radius <= 0) {
-        return;
-    }
-    if (full_.IsAxisAligned() && full_.a > 0 && std::fabs(full_.a - full_.d) < 1e-4f) {
-        Vec2 c = full_.Apply(center);
-        float r = radius * full_.a;
-        if (r < 0.5f) {
-            return;
-        }
-        Sint16 rad = Coord(r);
-        filledCircleRGBA(renderer_, Coord(c.x), Coord(c.y), rad, color.r, color.g, color.b,
-                         color.a);
-        aacircleRGBA(renderer_, Coord(c.x), Coord(c.y), rad, color.r, color.g, color.b, color.a);
         return;
     }
     float rPixels = radius * std::max(full_.ScaleX(), full_.ScaleY());
@@ -315,9 +387,10 @@ void SdlPainter::Line(Vec2 from, Vec2 to, Color color, float thickness) {
     if (length <= 0) {
         return;
     }
-    if (thickness * scale <= 1.5f) {
-        AaOutline(ToOutput({from, to}), false, color);
-        return;
+    if (thickness * scale < 1) {
+        // A hairline: one pixel wide, fainter by how much thinner it should be.
+        color.a = static_cast<uint8_t>(color.a * std::max(thickness * scale, 0.05f));
+        thickness = 1 / std::max(scale, 1e-4f);
     }
     Vec2 n{-d.y / length * thickness / 2, d.x / length * thickness / 2};
     FillConvex(ToOutput({from + n, to + n, to - n, from - n}), color);

@@ -10,6 +10,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 class ImageStore;
@@ -17,9 +18,9 @@ class ImageStore;
 
 namespace desktop {
 
-// Draws the widget tree with an SDL renderer: anti-aliased shapes (SDL2_gfx edges over exact
-// fills), DejaVu text and pictures of the ImageStore, all in design coordinates mapped into the
-// letterboxed game area. Drawing outside the game area is clipped away.
+// Draws the widget tree with an SDL renderer: anti-aliased shapes (triangles with a one-pixel
+// fading fringe; SDL2_gfx for concave outlines), DejaVu text and pictures of the ImageStore, all
+// in design coordinates mapped into the letterboxed game area, outside which nothing is drawn.
 class SdlPainter final : public engine::Painter {
   public:
     SdlPainter(SDL_Renderer* renderer, const engine::ImageStore& images);
@@ -66,7 +67,7 @@ class SdlPainter final : public engine::Painter {
     Points ToOutput(const Points& local) const;
     void FillConvex(const Points& output, engine::Color color);
     void FillBand(const Points& outer, const Points& inner, bool closed, engine::Color color);
-    void AaOutline(const Points& output, bool closed, engine::Color color);
+    void Submit(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
     int Segments(float radiusPixels, float sweepDegrees) const;
     void ApplyClip();
     void DrawTexture(SDL_Texture* texture, engine::Rect local, engine::Color tint);

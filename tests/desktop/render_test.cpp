@@ -47,6 +47,14 @@ TEST_F(RenderToPngTest, DrawsEachKindOfShapeWhereTheDesignPutsIt) {
         EXPECT_TRUE(Near(got, c.expected))
             << c.what << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
     }
+    // Shape edges are anti-aliased: between the circle and the background lie blended pixels.
+    int y = 1100 * 960 / 1920, blended = 0;
+    for (int x = 200; x < 340; ++x) {
+        engine::Color c = picture.At(x, y);
+        blended += !Near(c, SampleScreen::kBackground, 4) && !Near(c, SampleScreen::kDot, 4);
+    }
+    EXPECT_GE(blended, 2);
+    EXPECT_LE(blended, 4);
     // The title is drawn in white glyphs, anti-aliased at the edges.
     EXPECT_GT(picture.CountNear({255, 255, 255, 255}, 10), 800);
     EXPECT_GT(picture.CountNear({137, 172, 157, 255}, 40), 10);
