@@ -38,6 +38,8 @@ engine::Task TitleScreen::OtpVerifyProcess(std::string code) {
     }
     if (answer.status == 1 && StoreProfile(answer.data, ProfileRecordRules::OtpVerify())) {
         SetUserData();
+        // The lobby needs its socket session; a sign-up has not registered one yet.
+        StartRegisterSocketLater();
         Slide(OtpUI, Axis::X, 1000);
         ShowPanel(LobbyUI, true);
         services_.feedback->HudHide();

@@ -155,6 +155,8 @@ TEST_F(TitleSignin, SignupSendsTrimmedFormWithPicture) {
     EXPECT_TRUE(Shown(menu->LobbyUI));
     EXPECT_FALSE(Shown(menu->OtpUI));
     EXPECT_EQ(GameDefaults::USERNAME(), "ravi_k");
+    engine.RunFor(2);
+    EXPECT_EQ(socket->Count("join"), 1) << "the lobby after a sign-up is registered too";
 }
 
 TEST_F(TitleSignin, SignupRefusalShowsTheServerMessage) {
