@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "desktop/desktop_runtime.h"
@@ -115,6 +118,48 @@ TEST(WindowTest, DrawsAndTapsInARealX11Window) {
     }
     std::remove(path.c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+// The game itself in an X11 window: the start screen with its ring, then the main menu.
+TEST(WindowTest, TheGameShowsTheStartScreenThenTheMenu) {
+    std::filesystem::path ludo = std::filesystem::path(LUDO_BINARY_DIR) / "src" / "ludo";
+    if (!std::filesystem::exists(ludo)) {
+        GTEST_SKIP() << "build the ludo executable first";
+    }
+    XvfbServer xvfb;
+    if (xvfb.Display().empty()) {
+        GTEST_SKIP() << "no X server could be started (is xvfb installed?)";
+    }
+    std::filesystem::path dir = desktoptest::TempPath("game");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "script") << "wait 0.6\n"
+                                  << "screenshot " << (dir / "start.png").string() << "\n"
+                                  << "until TitleUI visible 5\n"
+                                  << "wait 2\n"  // the menu fades in
+                                  << "screenshot " << (dir / "menu.png").string() << "\n"
+                                  << "quit\n";
+    std::string command = "DISPLAY=" + xvfb.Display() + " SDL_VIDEODRIVER=x11 " + ludo.string() +
+                          " --mute --video-driver x11 --virtual-time --data-dir " +
+                          (dir / "data").string() + " --script " + (dir / "script").string() +
+                          " >" + (dir / "log").string() + " 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream log(dir / "log");
+    std::string output{std::istreambuf_iterator<char>(log), {}};
+    ASSERT_EQ(status, 0) << output;
+
+    auto colours = [](const Picture& picture) {
+        std::set<uint32_t> seen;
+        for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+            seen.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 | picture.rgba[i + 2]);
+        }
+        return seen.size();
+    };
+    Picture start = Picture::Load((dir / "start.png").string());
+    Picture menu = Picture::Load((dir / "menu.png").string());
+    EXPECT_GT(colours(start), 4u) << "the start screen is blank";
+    EXPECT_GT(colours(menu), 20u) << "the menu is blank";
+    EXPECT_NE(start.rgba, menu.rgba);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
