@@ -17,12 +17,13 @@ namespace {
 // test reads what a player would have heard.
 class SoundOutputTest : public ::testing::Test {
   protected:
-    SoundOutputTest() {
+    void Open(const std::string& soundDir = {}) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         desktop::RuntimeOptions options;
         options.hidden = true;
+        options.soundDir = soundDir;
         runtime = std::make_unique<desktop::DesktopRuntime>(engine, options);
     }
     ~SoundOutputTest() override {
@@ -68,6 +69,7 @@ class SoundOutputTest : public ::testing::Test {
 };
 
 TEST_F(SoundOutputTest, ATapIsHeardAndTheMasterSwitchSilencesEverything) {
+    Open();
     ASSERT_TRUE(runtime->AudioAvailable());
     core::SoundManager& sound = core::SoundManager::Create(engine);
 
@@ -86,6 +88,20 @@ TEST_F(SoundOutputTest, ATapIsHeardAndTheMasterSwitchSilencesEverything) {
 
     sound.SetSoundStateMusic(true);
     EXPECT_GT(LoudestNext(0.4), 1000) << "master on again: the music and clock are back";
+}
+
+TEST_F(SoundOutputTest, AClipFileThatIsNoSoundFallsBackToTheMadeClip) {
+    std::filesystem::path dir = desktoptest::TempPath("sounds");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ClickSounds.wav") << "RIFF, but not really";
+    Open(dir.string());
+    ASSERT_TRUE(runtime->AudioAvailable());
+    core::SoundManager& sound = core::SoundManager::Create(engine);
+    sound.SetSoundStateBG(false);
+    uintmax_t beforeTap = Size();
+    sound.PlayTapSound();
+    EXPECT_GT(LoudestFrom(beforeTap, 0.3), 8000);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
