@@ -8,6 +8,7 @@
 #include "core/win_loss_screen.h"
 #include "engine/audio_output.h"
 #include "engine/button.h"
+#include "engine/input.h"
 #include "engine/text.h"
 #include "match_fixture.h"
 
@@ -376,6 +377,65 @@ TEST_F(MatchFlow, ColoursTurnTheBoardAndEachDiceRollsForItsOwnSeat) {
     RunToFirstTurn();
     EXPECT_EQ(Token(0, 0).view->colorIndex, 0);
     EXPECT_FLOAT_EQ(gm->GameBoard->Rotation(), 0.0f);
+}
+
+TEST_F(MatchFlow, KeyboardPlayAndThePopupStaysOnScreen) {
+    Start(Opts(AIMODE, 2, {6, 3}));
+    Place(0, 2, 37);  // on the right edge of the board
+    RunToFirstTurn();
+    engine.GetInput().KeyDown(engine::Key::Space);
+    engine.RunFor(0.6);
+    engine.GetInput().KeyDown(engine::Key::Enter);
+    engine.RunFor(0.6);
+    ASSERT_EQ(gm->DiceArray, (std::vector<int>{6, 3}));
+    engine.GetInput().KeyDown(engine::Key::Digit3);  // token 2
+    ASSERT_TRUE(gm->ValueSelectionPanel->Active());
+    engine.RunFor(0.05);
+    engine::Rect right = gm->rightHandle->WorldBounds();
+    EXPECT_LE(right.x, engine::Engine::kDesignWidth);
+    EXPECT_GE(gm->leftHandle->WorldBounds().x, 0);
+    EXPECT_LT(gm->valueSelectionContainer->Position().x, 0) << "shifted left";
+    engine.GetInput().KeyDown(engine::Key::Digit5);  // no such value: nothing
+    EXPECT_TRUE(gm->ValueSelectionPanel->Active());
+    engine.GetInput().KeyDown(engine::Key::Digit6);
+    EXPECT_FALSE(gm->ValueSelectionPanel->Active());
+    engine.RunFor(1.5);
+    EXPECT_EQ(Token(0, 2).Index, 43);
+    EXPECT_EQ(gm->DiceArray, std::vector<int>{3});
+    // Escape (the back key) opens the exit dialog and closes it again.
+    engine.GetInput().KeyDown(engine::Key::Back);
+    EXPECT_TRUE(gm->ExitUI->Active());
+    engine.GetInput().KeyDown(engine::Key::Back);
+    EXPECT_FALSE(gm->ExitUI->Active());
+}
+
+TEST_F(MatchFlow, TraceRecordsTheMatch) {
+    engine::Trace::Instance().StartCapture();
+    Start(Opts(AIMODE, 2, {4}));
+    Place(0, 0, 10);
+    Place(2, 0, 40);
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapToken(0, 0);
+    engine.RunFor(5);
+    auto events = engine::Trace::Instance().StopCapture();
+    std::vector<std::string> kinds;
+    for (const auto& e : events) {
+        kinds.push_back(e["event"]);
+    }
+    ASSERT_GE(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0], "turn");
+    EXPECT_EQ(kinds[1], "roll");
+    EXPECT_EQ(events[2], (nlohmann::json{{"t", events[2]["t"]},
+                                         {"event", "move"},
+                                         {"seat", 0},
+                                         {"token", 0},
+                                         {"from", 10},
+                                         {"to", 14},
+                                         {"value", 4}}));
+    EXPECT_EQ(kinds[3], "capture");
+    EXPECT_EQ(events[3]["victimSeat"], 2);
 }
 
 }  // namespace

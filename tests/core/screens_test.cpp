@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/emoji_animation.h"
+#include "core/match_settings.h"
+#include "core/offline_choices.h"
+#include "core/player_ui.h"
+#include "core/win_loss_screen.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "engine/toggle.h"
+
+using namespace core;
+
+namespace {
+
+struct Screens : ::testing::Test {
+    engine::VirtualClock clock;
+    engine::Engine engine{clock};
+    engine::Node& root = engine.SceneLayer();
+};
+
+TEST_F(Screens, SetLifeLightsTheFirstNIcons) {
+    PlayerUI panel = PlayerUI::Build(root, 0, {0, 0, 510, 210}, false);
+    const std::pair<int, int> cases[] = {{3, 3}, {2, 2}, {1, 1}, {0, 0}, {-1, 0}};
+    for (auto [n, lit] : cases) {
+        panel.SetLife(n);
+        EXPECT_EQ(panel.LivesShown(), lit) << n;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(panel.Health[static_cast<size_t>(i)]->sprite,
+                      i < lit ? panel.HealthOn : panel.HealthOff);
+        }
+    }
+}
+
+TEST_F(Screens, ResultsOverlay) {
+    std::vector<PlayerUI> panels;
+    for (int s = 0; s < 4; ++s) {
+        panels.push_back(PlayerUI::Build(root, s, {0, 0, 510, 210}, false));
+        panels.back().txtPlayerName->text = "P" + std::to_string(s);
+    }
+    WinLossScreen screen(root);
+    EXPECT_FALSE(screen.Showing());
+    // An offline loss in a four-seat match: the winner's row and the local player's row only.
+    screen.ShowLocalWinnerLosser({2}, 0, panels, 2);
+    EXPECT_TRUE(screen.LossUI->Active());
+    EXPECT_FALSE(screen.WinUI->Active());
+    EXPECT_EQ(screen.lossers[0].txtName->text, "P2");
+    EXPECT_EQ(screen.lossers[3].txtName->text, "P0");
+    EXPECT_FALSE(screen.lossers[1].Parent->Active());
+    EXPECT_FALSE(screen.lossers[2].Parent->Active());
+    EXPECT_TRUE(screen.lossers[3].Parent->Active());
+    EXPECT_EQ(WinLossScreen::Current(), &screen);
+    // A win; the rank line depends on the player count.
+    const std::pair<int, const char*> ranks[] = {
+        {2, "You are Winner"}, {3, "You are Winner"}, {4, "1st Winner"}};
+    for (auto [count, text] : ranks) {
+        screen.ShowLocalWinnerLosser({0, 2}, 0, panels, count);
+        EXPECT_TRUE(screen.WinUI->Active());
+        EXPECT_FALSE(screen.LossUI->Active());
+        EXPECT_EQ(screen.txtwinuserrank->text, text);
+        EXPECT_EQ(screen.txtwinuseramount->text, "");
+    }
+    // Several winners without the local one first: a row each, the local picture in row 3.
+    screen.lossers[3].txtName->text = "";
+    screen.ShowLocalWinnerLosser({1, 3}, 0, panels, 4);
+    EXPECT_EQ(screen.lossers[0].txtName->text, "P1");
+    EXPECT_EQ(screen.lossers[1].txtName->text, "P3");
+    EXPECT_TRUE(screen.lossers[1].Parent->Active());
+    EXPECT_EQ(screen.lossers[3].txtName->text, "");
+    bool left = false;
+    screen.onLeave = [&] { left = true; };
+    ASSERT_TRUE(engine.GetInput().Tap(*screen.btnLossHome));
+    EXPECT_TRUE(left);
+}
+
+TEST_F(Screens, EmojiBubbleRisesFadesAndRemovesItself) {
+    auto* one = EmojiAnimation::Spawn(root, {100, 800}, {"smile"});
+    auto* three = EmojiAnimation::Spawn(root, {500, 800}, {"a", "b", "c"});
+    engine::NodeRef oneRef = one->Weak();
+    engine::NodeRef threeRef = three->Weak();
+    EXPECT_EQ(one->image->sprite, "smile");
+    engine.RunFor(0.7);
+    EXPECT_FLOAT_EQ(one->Position().y, 800 - 225);
+    engine.RunFor(0.4);  // 1.1 s: the fade of the one-frame bubble has begun at 1.0 s
+    EXPECT_LT(one->image->Alpha(), 1.0f);
+    EXPECT_EQ(three->image->sprite, "c");
+    engine.RunFor(1.35);  // 2.45 s
+    EXPECT_NE(engine::Node::Lock(oneRef), nullptr);
+    engine.RunFor(0.1);  // 2.55 s: 0.5 x 1 + 2
+    EXPECT_EQ(engine::Node::Lock(oneRef), nullptr);
+    EXPECT_NE(engine::Node::Lock(threeRef), nullptr);
+    engine.RunFor(1.0);  // 3.55 s: 0.5 x 3 + 2
+    EXPECT_EQ(engine::Node::Lock(threeRef), nullptr);
+}
+
+TEST_F(Screens, OfflineChoicesWriteTheHandOverFields) {
+    engine.Scenes().Register(2, [](engine::Engine&, engine::Scene&) {});
+    OfflineChoices choices(engine, root);
+    choices.Open();
+    EXPECT_TRUE(choices.UILevelSelection->Active());
+    choices.Action_SelectMode(LOCAL);
+    EXPECT_EQ(MatchSettings::GameMode, LOCAL);
+    EXPECT_FALSE(choices.UILevelSelection->Active());
+    EXPECT_TRUE(choices.UIPlayerSelection->Active());
+    choices.Action_SelectPlayers(4);
+    EXPECT_EQ(MatchSettings::NoOfPlayer, 4);
+    EXPECT_TRUE(choices.UIPlayerColorSelection->Active());
+    choices.Action_BackToMain();
+    EXPECT_TRUE(choices.UILevelSelection->Active());
+    EXPECT_FALSE(choices.UIPlayerColorSelection->Active());
+    choices.Action_Select_Color(2);
+    EXPECT_EQ(MatchSettings::LocalColor, 2);
+    EXPECT_TRUE(engine.Scenes().LoadPending());
+
+    // The colour toggles: the last one on wins; none on keeps the colour.
+    for (auto* t : choices.AIColorToggle) {
+        t->SetIsOn(false);
+    }
+    EXPECT_EQ(OfflineChoices::ColorFromToggles(choices.AIColorToggle, 2), 2);
+    choices.AIColorToggle[1]->SetIsOn(true);
+    choices.AIColorToggle[3]->SetIsOn(true);
+    EXPECT_EQ(OfflineChoices::ColorFromToggles(choices.AIColorToggle, 0), 3);
+    choices.Action_AIColor_Open();
+    EXPECT_TRUE(choices.AIColorUI->Active());
+    choices.Action_AIColor_OK();
+    EXPECT_EQ(MatchSettings::GameMode, AIMODE);
+    EXPECT_EQ(MatchSettings::LocalColor, 3);
+    choices.Action_AIClor_Close();
+    EXPECT_FALSE(choices.AIColorUI->Active());
+    MatchSettings::GameMode = AIMODE;
+    MatchSettings::NoOfPlayer = 2;
+    MatchSettings::LocalColor = 0;
+}
+
+}  // namespace
