@@ -27,6 +27,7 @@ engine::Text* BalanceTile(engine::Node& card, const std::string& name, const std
 
 engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
     engine::Node* lobby = MakeScreen(parent, "LobbyUI");
+    MakeHeader(*lobby, "Lobby", "");
 
     // The player: picture, user name and full name.
     auto* picture = lobby->Add<engine::Image>("ProfileImage", TitleScreen::DefalutProfile);
@@ -62,10 +63,11 @@ engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
     online->onDraw = [](engine::Painter& painter, const engine::Node& node) {
         painter.FillCircle({50, 45}, 16, kGreen.WithAlpha(node.EffectiveAlpha()));
     };
-    menu.txtOnlinePlayerCount = MakeText(*online, "txtOnlinePlayerCount", "0", {90, 0, 160, 90},
-                                         kBodyFont, kGold, engine::TextAlign::Left, true);
-    MakeText(*online, "txtOnlineCaption", "players online", {250, 0, 600, 90}, kBodyFont, kOnDark,
+    MakeText(*online, "txtOnlineCaption", "Players online", {90, 0, 600, 90}, kBodyFont, kOnDark,
              engine::TextAlign::Left);
+    menu.txtOnlinePlayerCount =
+        MakeText(*online, "txtOnlinePlayerCount", "0", {kContentWidth - 340, 0, 300, 90},
+                 kHeadingFont, kGold, engine::TextAlign::Right, true);
 
     // Match record and referral code.
     engine::Node* stats = MakeCard(*lobby, "StatsCard", 880, 200);
