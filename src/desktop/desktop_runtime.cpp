@@ -63,6 +63,23 @@ std::optional<engine::Key> MapKey(SDL_Keycode key) {
     return std::nullopt;
 }
 
+// Halves an RGBA32 surface into another by averaging each 2x2 block.
+void Downsample(SDL_Surface* big, SDL_Surface* out) {
+    const auto* src = static_cast<const uint8_t*>(big->pixels);
+    auto* dst = static_cast<uint8_t*>(out->pixels);
+    for (int y = 0; y < out->h; ++y) {
+        const uint8_t* row0 = src + static_cast<size_t>(2 * y) * big->pitch;
+        const uint8_t* row1 = row0 + big->pitch;
+        uint8_t* o = dst + static_cast<size_t>(y) * out->pitch;
+        for (int x = 0; x < out->w * 4; ++x) {
+            int c = x % 4, px = x / 4;
+            int sum =
+                row0[8 * px + c] + row0[8 * px + 4 + c] + row1[8 * px + c] + row1[8 * px + 4 + c];
+            o[x] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SoundDirs(const RuntimeOptions& options) {
@@ -408,27 +425,29 @@ bool RenderToPng(engine::Engine& engine, const std::string& path, int width) {
     width = std::clamp(width, 1, 4096);
     int height = static_cast<int>(
         std::lround(width * engine::Engine::kDesignHeight / engine::Engine::kDesignWidth));
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
-        spdlog::error("screenshot {} failed: {}", path, SDL_GetError());
-        return false;
-    }
+    // SDL's software rasteriser snaps vertices to whole pixels, which makes curved edges wobble:
+    // draw at twice the size and average each 2x2 block.
+    SDL_Surface* big =
+        SDL_CreateRGBSurfaceWithFormat(0, 2 * width, 2 * height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = false;
-    if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+    SDL_Renderer* renderer = big && out ? SDL_CreateSoftwareRenderer(big) : nullptr;
+    if (renderer != nullptr) {
         {
             SdlPainter painter(renderer, engine.Images());
-            painter.BeginFrame(width, height);
+            painter.BeginFrame(2 * width, 2 * height);
             engine.Draw(painter);
             SDL_RenderFlush(renderer);
         }
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
         SDL_DestroyRenderer(renderer);
+        Downsample(big, out);
+        ok = IMG_SavePNG(out, path.c_str()) == 0;
     }
     if (!ok) {
         spdlog::error("screenshot {} failed: {}", path, SDL_GetError());
     }
-    SDL_FreeSurface(surface);
+    SDL_FreeSurface(big);
+    SDL_FreeSurface(out);
     return ok;
 }
 
