@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "account/game_defaults.h"
 #include "core/match_settings.h"
 
 namespace app {
@@ -59,6 +60,12 @@ bool ApplyOfflineOptions(const OfflineCli& offline, bool autoplay) {
     core::OfflineOptions::ScriptedDice = *dice;
     core::OfflineOptions::Seed = offline.seed.value_or(0);
     core::OfflineOptions::Autoplay = autoplay;
+    core::OfflineOptions::VibrationSwitch = [] { return account::GameDefaults::VIBRATION(); };
+    // The menu has downloaded the profile picture under this name when the profile has one.
+    core::OfflineOptions::ProfilePicture = [] {
+        return account::GameDefaults::PROFILEPIC().empty() ? std::string()
+                                                           : std::string("ProfilePicture");
+    };
     if (offline.offline) {
         core::MatchSettings::GameMode = offline.mode == "local" ? core::LOCAL : core::AIMODE;
         core::MatchSettings::NoOfPlayer = offline.players;

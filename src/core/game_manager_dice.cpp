@@ -84,6 +84,8 @@ void GameManager::DeactivateSeat(int seat) {
     for (Player& p : Game[static_cast<size_t>(seat)]->Player) {
         p.DeActiveMe();
     }
+    // The hint lines belong to the highlighted tokens: a choice made, they go with them.
+    hints.clear();
 }
 
 void GameManager::HighlightMovable(int seat, const std::vector<int>& tokens, int value,
