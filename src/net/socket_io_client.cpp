@@ -23,8 +23,14 @@ struct Inbound {
     Kind kind;
     uint64_t run = 0;
     uint64_t epoch = 0;
-    // Connect: the session id; Event: the event name; Disconnect: the reason.
+    // Connect: the session id; Disconnect: the reason.
     std::string text;
+    // Event and Ack: where the whole message lies in the batch's bytes, and where its JSON
+    // starts within it. The JSON is parsed on the logic thread, which then also frees it: a
+    // value built on one thread and freed on another costs more than the parse.
+    size_t rawBegin = 0;
+    size_t rawSize = 0;
+    size_t offset = 0;
     nlohmann::json args;
     std::optional<uint64_t> id;
     int64_t maxPayload = 0;
@@ -84,12 +90,20 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
 
     // Any thread.
     std::mutex inboxMutex;
-    std::vector<Inbound> inbox;
+    struct Batch {
+        std::vector<Inbound> items;
+        std::string bytes;
+    };
+    Batch inbox;
+    // The last batch handled, kept so that its capacity serves again.
+    Batch spare;
     bool drainPosted = false;
 
-    void Push(Inbound&& in);
+    void Push(Inbound&& in, std::string_view raw = {});
     void Drain();
-    void Handle(Inbound& in);
+    void Handle(Inbound& in, std::string_view bytes);
+    bool ParseRaw(const Inbound& in, std::string_view bytes, SocketIoType type,
+                  nlohmann::json* data);
     void Raise(const std::string& event, const nlohmann::json& args, std::optional<uint64_t> ackId);
     void Send(const std::string& event, const nlohmann::ordered_json& data, AckCallback ack);
     void DiscardAcks();
@@ -158,7 +172,7 @@ class Link : public std::enable_shared_from_this<Link> {
                 state_->transportAlive = true;
             }
         };
-        callbacks.onText = [this, weak](std::string&& text) {
+        callbacks.onText = [this, weak](std::string_view text) {
             if (auto self = weak.lock()) {
                 OnText(text);
             }
@@ -196,7 +210,7 @@ class Link : public std::enable_shared_from_this<Link> {
                 ws_->Send(std::string(kEngineIoPong));
                 return;
             case EngineIoType::Message:
-                return OnMessage(frame->payload);
+                return OnMessage(text);
             case EngineIoType::Pong:
             case EngineIoType::Upgrade:
             case EngineIoType::Noop:
@@ -222,33 +236,58 @@ class Link : public std::enable_shared_from_this<Link> {
         ws_->Send(std::string(kSocketIoConnect));
     }
 
-    void OnMessage(std::string_view payload) {
+    // `message` is the whole Engine.IO message, "4" included.
+    void OnMessage(std::string_view message) {
+        std::string_view payload = std::string_view(message).substr(1);
         std::string error;
-        auto packet = DecodeSocketIo(payload, &error);
-        if (!packet) {
+        auto header = DecodeSocketIoHeader(payload, &error);
+        if (!header) {
             spdlog::warn("socket.io: dropped a packet of {} bytes: {}", payload.size(), error);
             return;
         }
-        if (packet->nsp != "/") {
-            spdlog::warn("socket.io: dropped a packet for namespace {}", packet->nsp);
+        if (header->nsp != "/") {
+            spdlog::warn("socket.io: dropped a packet for another namespace");
             return;
         }
-        if (!sioConnected_ && packet->type != SocketIoType::Connect &&
-            packet->type != SocketIoType::ConnectError) {
+        if (!sioConnected_ && header->type != SocketIoType::Connect &&
+            header->type != SocketIoType::ConnectError) {
             spdlog::warn("socket.io: dropped a packet before CONNECT");
             return;
         }
+        if (header->type == SocketIoType::Event || header->type == SocketIoType::Ack) {
+            Inbound in;
+            in.kind =
+                header->type == SocketIoType::Event ? Inbound::Kind::Event : Inbound::Kind::Ack;
+            in.run = run_;
+            in.epoch = epoch_;
+            in.id = header->id;
+            in.offset = 1 + header->dataOffset;
+            in.rawSize = message.size();
+            state_->Push(std::move(in), message);
+            return;
+        }
+        SocketIoPacket parsed;
+        parsed.type = header->type;
+        if (!DecodeSocketIoData(*header, payload, &parsed.data, &error)) {
+            spdlog::warn("socket.io: dropped a packet of {} bytes: {}", payload.size(), error);
+            return;
+        }
+        OnControlPacket(parsed);
+    }
+
+    // CONNECT, DISCONNECT and CONNECT_ERROR, decoded here on the network thread.
+    void OnControlPacket(SocketIoPacket& packet) {
         Inbound in;
         in.run = run_;
         in.epoch = epoch_;
-        switch (packet->type) {
+        switch (packet.type) {
             case SocketIoType::Connect: {
                 if (sioConnected_) {
                     spdlog::warn("socket.io: dropped a second CONNECT");
                     return;
                 }
-                auto sid = packet->data.is_object() ? packet->data.find("sid") : packet->data.end();
-                if (!packet->data.is_object() || sid == packet->data.end() || !sid->is_string()) {
+                auto sid = packet.data.is_object() ? packet.data.find("sid") : packet.data.end();
+                if (!packet.data.is_object() || sid == packet.data.end() || !sid->is_string()) {
                     spdlog::warn("socket.io: CONNECT answer without a sid");
                     return Drop("bad CONNECT answer");
                 }
@@ -272,26 +311,14 @@ class Link : public std::enable_shared_from_this<Link> {
                 return;
             case SocketIoType::ConnectError:
                 in.kind = Inbound::Kind::ConnectError;
-                in.args = nlohmann::json::array({packet->data.is_object()
-                                                     ? packet->data
-                                                     : nlohmann::json{{"message", packet->data}}});
+                in.args = nlohmann::json::array({packet.data.is_object()
+                                                     ? packet.data
+                                                     : nlohmann::json{{"message", packet.data}}});
                 in.final = true;
                 End(std::move(in));
                 return;
             case SocketIoType::Event:
-                in.kind = Inbound::Kind::Event;
-                in.text = packet->data[0].get<std::string>();
-                packet->data.erase(packet->data.begin());
-                in.args = std::move(packet->data);
-                in.id = packet->id;
-                state_->Push(std::move(in));
-                return;
             case SocketIoType::Ack:
-                in.kind = Inbound::Kind::Ack;
-                in.args = std::move(packet->data);
-                in.id = packet->id;
-                state_->Push(std::move(in));
-                return;
             case SocketIoType::BinaryEvent:
             case SocketIoType::BinaryAck:
                 return;
@@ -418,11 +445,13 @@ class Link : public std::enable_shared_from_this<Link> {
 
 }  // namespace
 
-void SocketIoClient::State::Push(Inbound&& in) {
+void SocketIoClient::State::Push(Inbound&& in, std::string_view raw) {
     bool post = false;
     {
         std::lock_guard lock(inboxMutex);
-        inbox.push_back(std::move(in));
+        in.rawBegin = inbox.bytes.size();
+        inbox.bytes.append(raw);
+        inbox.items.push_back(std::move(in));
         post = !drainPosted;
         drainPosted = true;
     }
@@ -432,23 +461,29 @@ void SocketIoClient::State::Push(Inbound&& in) {
 }
 
 void SocketIoClient::State::Drain() {
-    std::vector<Inbound> batch;
+    Batch batch;
     {
         std::lock_guard lock(inboxMutex);
-        batch.swap(inbox);
+        std::swap(batch, spare);
+        std::swap(batch, inbox);
         drainPosted = false;
     }
-    for (auto& in : batch) {
+    auto keep = shared_from_this();
+    for (auto& in : batch.items) {
         if (destroyed) {
             return;
         }
         if (in.run == run) {
-            Handle(in);
+            Handle(in, batch.bytes);
         }
     }
+    batch.items.clear();
+    batch.bytes.clear();
+    std::lock_guard lock(inboxMutex);
+    spare = std::move(batch);
 }
 
-void SocketIoClient::State::Handle(Inbound& in) {
+void SocketIoClient::State::Handle(Inbound& in, std::string_view bytes) {
     switch (in.kind) {
         case Inbound::Kind::Connect: {
             connected = true;
@@ -487,23 +522,50 @@ void SocketIoClient::State::Handle(Inbound& in) {
             }
             Raise("connect_error", in.args, std::nullopt);
             return;
-        case Inbound::Kind::Event:
-            if (connected && in.epoch == epoch) {
-                Raise(in.text, in.args, in.id);
+        case Inbound::Kind::Event: {
+            if (!connected || in.epoch != epoch) {
+                return;
             }
+            nlohmann::json data;
+            if (!ParseRaw(in, bytes, SocketIoType::Event, &data)) {
+                return;
+            }
+            std::string name = std::move(data[0].get_ref<std::string&>());
+            data.erase(data.begin());
+            Raise(name, data, in.id);
             return;
+        }
         case Inbound::Kind::Ack: {
             auto it = acks.find(*in.id);
             if (it == acks.end() || it->second.epoch != in.epoch) {
                 spdlog::warn("socket.io: dropped an acknowledgement nobody waits for");
                 return;
             }
+            nlohmann::json data;
+            if (!ParseRaw(in, bytes, SocketIoType::Ack, &data)) {
+                return;
+            }
             AckCallback callback = std::move(it->second.callback);
             acks.erase(it);
-            callback(in.args.empty() ? nlohmann::json() : in.args[0]);
+            callback(data.empty() ? nlohmann::json() : data[0]);
             return;
         }
     }
+}
+
+bool SocketIoClient::State::ParseRaw(const Inbound& in, std::string_view bytes, SocketIoType type,
+                                     nlohmann::json* data) {
+    SocketIoHeader header;
+    header.type = type;
+    header.id = in.id;
+    header.dataOffset = in.offset;
+    std::string_view raw = bytes.substr(in.rawBegin, in.rawSize);
+    std::string error;
+    if (!DecodeSocketIoData(header, raw, data, &error)) {
+        spdlog::warn("socket.io: dropped a packet of {} bytes: {}", raw.size(), error);
+        return false;
+    }
+    return true;
 }
 
 void SocketIoClient::State::Raise(const std::string& event, const nlohmann::json& args,
@@ -513,6 +575,11 @@ void SocketIoClient::State::Raise(const std::string& event, const nlohmann::json
         return;
     }
     // Handlers may add or remove handlers, or destroy the client, while this runs.
+    if (it->second.size() == 1 && it->second[0]->plain && !ackId) {
+        auto only = it->second[0];
+        only->plain(args);
+        return;
+    }
     auto keep = shared_from_this();
     auto current = it->second;
     auto replied = std::make_shared<bool>(false);

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "net/socket_io_json.h"
+
 namespace net {
 
 namespace {
@@ -126,14 +128,14 @@ std::optional<EngineIoOpen> DecodeEngineIoOpen(std::string_view payload, std::st
     return open;
 }
 
-std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::string* error) {
+std::optional<SocketIoHeader> DecodeSocketIoHeader(std::string_view payload, std::string* error) {
     if (payload.empty() || payload[0] < '0' || payload[0] > '6') {
         Fail(error, "unknown Socket.IO packet type");
         return std::nullopt;
     }
-    SocketIoPacket packet;
-    packet.type = static_cast<SocketIoType>(payload[0] - '0');
-    if (packet.type == SocketIoType::BinaryEvent || packet.type == SocketIoType::BinaryAck) {
+    SocketIoHeader header;
+    header.type = static_cast<SocketIoType>(payload[0] - '0');
+    if (header.type == SocketIoType::BinaryEvent || header.type == SocketIoType::BinaryAck) {
         Fail(error, "binary packets are not supported");
         return std::nullopt;
     }
@@ -141,7 +143,7 @@ std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::stri
     if (i < payload.size() && payload[i] == '/') {
         size_t comma = payload.find(',', i);
         size_t end = comma == std::string_view::npos ? payload.size() : comma;
-        packet.nsp = std::string(payload.substr(i, end - i));
+        header.nsp = payload.substr(i, end - i);
         i = comma == std::string_view::npos ? end : end + 1;
     }
     size_t digits = 0;
@@ -157,17 +159,35 @@ std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::stri
         for (size_t k = 0; k < digits; ++k) {
             id = id * 10 + static_cast<uint64_t>(payload[i + k] - '0');
         }
-        packet.id = id;
+        header.id = id;
         i += digits;
     }
-    if (i < payload.size()) {
-        packet.data = nlohmann::json::parse(payload.substr(i), nullptr, false);
-        if (packet.data.is_discarded()) {
-            Fail(error, "Socket.IO payload is not valid JSON");
-            return std::nullopt;
+    header.dataOffset = i;
+    return header;
+}
+
+bool DecodeSocketIoData(const SocketIoHeader& header, std::string_view payload,
+                        nlohmann::json* data, std::string* error) {
+    *data = nlohmann::json(nlohmann::json::value_t::discarded);
+    if (header.dataOffset < payload.size()) {
+        if (!ParseJson(payload.substr(header.dataOffset), data)) {
+            *data = nlohmann::json(nlohmann::json::value_t::discarded);
+            return Fail(error, "Socket.IO payload is not valid JSON");
         }
     }
-    if (!PayloadFits(packet.type, packet.data, packet.id, error)) {
+    return PayloadFits(header.type, *data, header.id, error);
+}
+
+std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::string* error) {
+    auto header = DecodeSocketIoHeader(payload, error);
+    if (!header) {
+        return std::nullopt;
+    }
+    SocketIoPacket packet;
+    packet.type = header->type;
+    packet.nsp = std::string(header->nsp);
+    packet.id = header->id;
+    if (!DecodeSocketIoData(*header, payload, &packet.data, error)) {
         return std::nullopt;
     }
     return packet;

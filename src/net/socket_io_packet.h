@@ -58,10 +58,24 @@ struct SocketIoPacket {
     nlohmann::json data = nlohmann::json(nlohmann::json::value_t::discarded);
 };
 
+// The part of a Socket.IO packet before its JSON: type, namespace, ack id, and where the JSON
+// starts (`dataOffset` into the payload; equal to its size when there is none).
+struct SocketIoHeader {
+    SocketIoType type = SocketIoType::Event;
+    std::string_view nsp = "/";
+    std::optional<uint64_t> id;
+    size_t dataOffset = 0;
+};
+
 // Decodes the payload of an Engine.IO message packet. Refuses what the official parser refuses
 // (bad type, bad id, invalid JSON, a payload that does not fit the type, an event named after a
 // reserved one) and binary packets, which this client does not take.
 std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::string* error);
+// The same in two steps, so that the JSON can be parsed on another thread than the framing.
+std::optional<SocketIoHeader> DecodeSocketIoHeader(std::string_view payload, std::string* error);
+// Parses and checks the JSON (`payload.substr(header.dataOffset)`) against the header's type.
+bool DecodeSocketIoData(const SocketIoHeader& header, std::string_view payload,
+                        nlohmann::json* data, std::string* error);
 
 // Whole Engine.IO messages, ready to be sent as WebSocket text.
 inline constexpr std::string_view kEngineIoPong = "3";

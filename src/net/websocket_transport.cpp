@@ -325,7 +325,9 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
             } else if (dropping_) {
                 dropped_ = "message above the size limit";
             } else if (callbacks_.onText) {
-                callbacks_.onText(beast::buffers_to_string(buffer_.data()));
+                auto data = buffer_.data();
+                callbacks_.onText(
+                    std::string_view(static_cast<const char*>(data.data()), data.size()));
             }
             buffer_.clear();
             dropping_ = false;

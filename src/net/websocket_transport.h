@@ -52,7 +52,8 @@ class WebSocket {
   public:
     struct Callbacks {
         std::function<void()> onOpen;
-        std::function<void(std::string&& text)> onText;
+        // Valid only during the call.
+        std::function<void(std::string_view text)> onText;
         // A message that was not delivered (binary, or above the size limit).
         std::function<void(const std::string& what)> onDropped;
         // The connection failed or ended; called at most once, never after Close().

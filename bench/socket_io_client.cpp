@@ -1,0 +1,103 @@
+// This client's side of bench/socket_io_compare.sh: against a running fixture server
+// (tests/net/fixtures/socket_io_server.js), (a) sequential emit-with-ack round trips, (b) a
+// burst of make_diceroll events. Prints one JSON line.
+//   bench_socket_io_client URL [round_trips] [burst_events]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/engine.h"
+#include "net/socket_io_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The logic thread as the game runs it when idle: asleep until something is posted, then a
+// frame that delivers it.
+template <typename Cond>
+bool RunUntil(engine::Engine& engine, Cond cond, double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!cond()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        engine.Events().WaitForEvent(std::chrono::milliseconds(10));
+        engine.Frame();
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events]\n", argv[0]);
+        return 2;
+    }
+    int trips = argc > 2 ? std::atoi(argv[2]) : 10000;
+    int burst = argc > 3 ? std::atoi(argv[3]) : 100000;
+    spdlog::set_level(spdlog::level::warn);
+    engine::RealClock clock;
+    engine::Engine engine(clock);
+    net::SocketIoOptions options;
+    options.url = argv[1];
+    net::SocketIoClient client(engine, options);
+    client.Connect();
+    if (!RunUntil(
+            engine, [&] { return client.Connected(); }, 10)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+
+    nlohmann::ordered_json payload;
+    payload["room"] = "970123";
+    payload["pending_dices"] = "[6,3]";
+    std::vector<double> rtt;
+    rtt.reserve(static_cast<size_t>(trips));
+    for (int i = 0; i < trips + 200; ++i) {
+        bool done = false;
+        auto start = Clock::now();
+        client.Emit("echo_ack", payload, [&](const nlohmann::json&) { done = true; });
+        if (!RunUntil(
+                engine, [&] { return done; }, 5)) {
+            std::fprintf(stderr, "ack lost\n");
+            return 1;
+        }
+        if (i >= 200) {  // the first ones warm up both sides
+            rtt.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+    }
+
+    int received = 0;
+    int positions = 0;
+    client.On("make_diceroll", [&](const nlohmann::json& args) {
+        ++received;
+        positions += args[0]["position"].get<int>();
+    });
+    auto start = Clock::now();
+    client.Emit("burst", burst);
+    if (!RunUntil(
+            engine, [&] { return received >= burst; }, 120)) {
+        std::fprintf(stderr, "burst incomplete: %d\n", received);
+        return 1;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "{\"client\":\"cpp\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":%.0f,"
+        "\"check\":%d}\n",
+        Percentile(rtt, 0.5), Percentile(rtt, 0.99), burst / seconds, positions);
+    client.Close();
+    return 0;
+}
