@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/socket_io_json.h"
 #include "net/socket_io_packet.h"
 #include "net/websocket_transport.h"
 
@@ -533,6 +534,7 @@ void SocketIoClient::State::Handle(Inbound& in, std::string_view bytes) {
             std::string name = std::move(data[0].get_ref<std::string&>());
             data.erase(data.begin());
             Raise(name, data, in.id);
+            ReleaseJson(data);
             return;
         }
         case Inbound::Kind::Ack: {
@@ -653,7 +655,7 @@ void SocketIoClient::State::EndLink() {
 
 SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
     : state_(std::make_shared<State>(engine, std::move(options))) {
-    state_->loop = std::make_unique<NetLoop>();
+    state_->loop = std::make_unique<NetLoop>(state_->options.busyPollSeconds);
 }
 
 SocketIoClient::~SocketIoClient() {

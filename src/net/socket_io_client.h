@@ -36,6 +36,9 @@ struct SocketIoOptions {
     // bufferMaxAgeSeconds of game time by then.
     size_t bufferSize = 0;
     double bufferMaxAgeSeconds = 10;
+    // After any traffic the network thread polls this long before it sleeps: an answer that
+    // follows an emit closely is taken without a thread wake-up. 0 always sleeps.
+    double busyPollSeconds = 0.001;
 };
 
 // A Socket.IO 5 client (Engine.IO 4 over WebSocket) on the default namespace. Network I/O runs

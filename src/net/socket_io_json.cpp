@@ -422,4 +422,20 @@ bool ParseJson(std::string_view text, nlohmann::json* out) {
     return true;
 }
 
+void ReleaseJson(nlohmann::json& value) {
+    if (value.is_array()) {
+        auto& array = value.get_ref<json::array_t&>();
+        for (auto& child : array) {
+            ReleaseJson(child);
+        }
+        array.clear();
+    } else if (value.is_object()) {
+        auto& object = value.get_ref<json::object_t&>();
+        for (auto& entry : object) {
+            ReleaseJson(entry.second);
+        }
+        object.clear();
+    }
+}
+
 }  // namespace net

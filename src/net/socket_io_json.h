@@ -15,4 +15,9 @@ inline constexpr int kMaxJsonDepth = 256;
 // kMaxJsonDepth.
 bool ParseJson(std::string_view text, nlohmann::json* out);
 
+// Empties a value depth first, which frees a parsed event several times faster than
+// nlohmann's destructor (that one copies the whole tree onto a heap stack first). For values
+// no deeper than kMaxJsonDepth, such as those ParseJson gives.
+void ReleaseJson(nlohmann::json& value);
+
 }  // namespace net

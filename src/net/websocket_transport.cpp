@@ -34,8 +34,24 @@ struct NetLoop::Impl {
     std::atomic<bool> stopped{false};
 };
 
-NetLoop::NetLoop() : impl_(std::make_unique<Impl>()) {
-    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+NetLoop::NetLoop(double busyPollSeconds) : impl_(std::make_unique<Impl>()) {
+    auto window = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(busyPollSeconds));
+    impl_->thread = std::thread([impl = impl_.get(), window] {
+        if (window.count() <= 0) {
+            impl->io.run();
+            return;
+        }
+        auto lastWork = std::chrono::steady_clock::now();
+        while (!impl->io.stopped()) {
+            if (impl->io.poll() > 0) {
+                lastWork = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastWork > window) {
+                impl->io.run_one();
+                lastWork = std::chrono::steady_clock::now();
+            }
+        }
+    });
 }
 
 NetLoop::~NetLoop() {

@@ -15,7 +15,9 @@ namespace net {
 // order. Stop() ends the thread without waiting for the network.
 class NetLoop {
   public:
-    NetLoop();
+    // After any work the thread keeps polling for `busyPollSeconds` before it sleeps, so that
+    // an answer right behind a request is picked up without a wake-up (0: always sleep).
+    explicit NetLoop(double busyPollSeconds = 0);
     ~NetLoop();
     NetLoop(const NetLoop&) = delete;
     NetLoop& operator=(const NetLoop&) = delete;
