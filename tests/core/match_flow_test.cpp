@@ -306,6 +306,29 @@ TEST_F(MatchFlow, FourthTimeoutEndsAFourSeatMatch) {
     EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "You are Winner");
 }
 
+// A walk still under way when the countdown runs out lands first; the timeout then passes the turn
+// once (the walk's own continuation does not pass it a second time).
+TEST_F(MatchFlow, TimeoutDuringAWalkPassesTheTurnOnce) {
+    Start(Opts(LOCAL, 2, {5}));
+    Place(0, 0, 10);
+    RunToFirstTurn();
+    double t0 = engine.Now();
+    int turns = gm->TurnCount();
+    engine.RunFor(t0 + 29.9 - engine.Now());
+    TapDice(0);
+    engine.RunFor(0.6);
+    TapToken(0, 0);
+    engine.RunFor(t0 + 31.05 - engine.Now());
+    EXPECT_TRUE(gm->MoveInProgress);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(2.0);
+    EXPECT_EQ(Token(0, 0).Index, 15);
+    EXPECT_EQ(gm->Game[0]->Way[15]->Players.size(), 1u);
+    EXPECT_EQ(gm->Game[0]->Life, 2);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    EXPECT_EQ(gm->TurnCount(), turns + 1);
+}
+
 TEST_F(MatchFlow, SkipChargesALifeButNotDuringAWalk) {
     Start(Opts(AIMODE, 2, {5}));
     Place(0, 0, 10);
