@@ -74,6 +74,34 @@ bool Near(const uint8_t* px, int r, int g, int b) {
     return std::abs(px[0] - r) < 12 && std::abs(px[1] - g) < 12 && std::abs(px[2] - b) < 12;
 }
 
+// The board is drawn in the screenshot: the local colour in the bottom-left yard, the colour two
+// seats on opposite, a white loop square and the local home column.
+void ExpectBoardDrawn(const std::string& path, int localColor) {
+    const int tints[4][3] = {{46, 160, 67}, {240, 190, 30}, {40, 110, 220}, {215, 50, 50}};
+    std::ifstream png(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(png),
+                               std::istreambuf_iterator<char>()};
+    engine::ImageStore images;
+    desktop::InstallImageDecoder(images);
+    auto picture = images.Decode(bytes);
+    ASSERT_TRUE(picture) << "screenshot decodes: " << path;
+    float scale = static_cast<float>(picture->width) / 1080.0f;
+    auto at = [&](float x, float y) {
+        size_t px = static_cast<size_t>(x * scale);
+        size_t py = static_cast<size_t>(y * scale);
+        return &picture->rgba[(py * static_cast<size_t>(picture->width) + px) * 4];
+    };
+    const float top = 420, cell = 72;
+    const int* mine = tints[localColor];
+    const int* opposite = tints[(localColor + 2) % 4];
+    EXPECT_TRUE(Near(at(0.3f * cell, top + 9.3f * cell), mine[0], mine[1], mine[2])) << "own yard";
+    EXPECT_TRUE(Near(at(14.7f * cell, top + 0.3f * cell), opposite[0], opposite[1], opposite[2]))
+        << "opposite yard";
+    EXPECT_TRUE(Near(at(0.5f * cell, top + 7.5f * cell), 255, 255, 255)) << "a loop square";
+    EXPECT_TRUE(Near(at(7.5f * cell, top + 12.5f * cell), mine[0], mine[1], mine[2]))
+        << "own home column";
+}
+
 TEST_F(OfflineMatch, FromTheMenuToTheResults) {
     std::string shot = (dir / "match.png").string();
     ASSERT_EQ(Run("--autoplay --trace '" + (dir / "trace.jsonl").string() + "'",
@@ -114,26 +142,7 @@ TEST_F(OfflineMatch, FromTheMenuToTheResults) {
     }
     EXPECT_EQ(last["event"], "winner");
 
-    // The board is drawn: the local colour (blue) in the bottom-left yard, green opposite, the
-    // loop's white squares between them.
-    std::ifstream png(shot, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(png),
-                               std::istreambuf_iterator<char>()};
-    engine::ImageStore images;
-    desktop::InstallImageDecoder(images);
-    auto picture = images.Decode(bytes);
-    ASSERT_TRUE(picture) << "screenshot decodes";
-    ASSERT_EQ(picture->width, 1080);
-    auto at = [&](float x, float y) {
-        return &picture->rgba[(static_cast<size_t>(y) * static_cast<size_t>(picture->width) +
-                               static_cast<size_t>(x)) *
-                              4];
-    };
-    const float top = 420, cell = 72;
-    EXPECT_TRUE(Near(at(0.3f * cell, top + 9.3f * cell), 40, 110, 220)) << "blue yard";
-    EXPECT_TRUE(Near(at(14.7f * cell, top + 0.3f * cell), 46, 160, 67)) << "green yard";
-    EXPECT_TRUE(Near(at(0.5f * cell, top + 7.5f * cell), 255, 255, 255)) << "a loop square";
-    EXPECT_TRUE(Near(at(7.5f * cell, top + 12.5f * cell), 40, 110, 220)) << "blue home column";
+    ExpectBoardDrawn(shot, 2);
 }
 
 TEST_F(OfflineMatch, StartsDirectlyFromTheCommandLine) {
@@ -157,6 +166,24 @@ TEST_F(OfflineMatch, StartsDirectlyFromTheCommandLine) {
     EXPECT_EQ(Run("--offline --players 3"), 2) << "two or four seats";
     EXPECT_EQ(Run("--simulate 1 --dice 6,7"), 2);
     EXPECT_NE(Read(dir / "err.txt").find("--dice"), std::string::npos);
+}
+
+// The real window under a virtual X server, mouse-driven by the script, drawing a match.
+TEST_F(OfflineMatch, WindowScreenshotUnderXvfb) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    std::string shot = (dir / "window.png").string();
+    std::ofstream(dir / "script.txt") << "until BoardLayer visible 5\nwait 4\ntap Dice\nwait 2\n"
+                                         "screenshot \"" +
+                                             shot + "\"\nquit\n";
+    std::string command =
+        std::string("xvfb-run -a '") + LUDO_BINARY_DIR +
+        "/src/ludo' --offline --players 2 --color 1 --dice 6,3 --mute --data-dir '" +
+        (dir / "data").string() + "' --script '" + (dir / "script.txt").string() + "' > '" +
+        (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err.txt");
+    ExpectBoardDrawn(shot, 1);
 }
 
 TEST_F(OfflineMatch, SimulationIsReproducibleAndEndsWithItsFigures) {
