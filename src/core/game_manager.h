@@ -173,7 +173,6 @@ class GameManager {
 
   private:
     void BuildView(engine::Node& parent);
-    void DrawBoardArt(engine::Painter& painter, const engine::Node& node) const;
     void DrawHints(engine::Painter& painter) const;
     void HighlightMovable(int seat, const std::vector<int>& tokens, int value, bool withHints);
     void DeactivateSeat(int seat);

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "core/board_geometry.h"
+#include "core/board_art.h"
 #include "core/dice_node.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
@@ -23,11 +23,6 @@ engine::Button* AddButton(engine::Node& parent, const char* name, const char* la
     b->SetRect(rect);
     b->cornerRadius = 24;
     return b;
-}
-
-engine::Color Lighter(engine::Color c, float t) {
-    auto mix = [t](uint8_t x) { return static_cast<uint8_t>(x + (255 - x) * t); };
-    return {mix(c.r), mix(c.g), mix(c.b), c.a};
 }
 
 // Catmull-Rom through the points, as a polyline.
@@ -59,7 +54,7 @@ std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& pts) {
 
 void GameManager::BuildView(engine::Node& root) {
     GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
-        DrawBoardArt(painter, node);
+        DrawBoardArt(painter, node.Size(), board_->CellSize());
     };
     auto* hintLayer = boardLayer_->Add<engine::Node>("Hints");
     hintLayer->SetSize(boardLayer_->Size());
@@ -233,77 +228,6 @@ void GameManager::DrawHints(engine::Painter& painter) const {
             painter.StrokeCircle(curve.back(), 12, engine::Color{255, 255, 255, 255}, 3);
         }
     }
-}
-
-void GameManager::DrawBoardArt(engine::Painter& painter, const engine::Node& node) const {
-    // Drawn with colour c at corner c; the node's rotation brings the local colour to seat 0.
-    float u = board_->CellSize();
-    engine::Vec2 size = node.Size();
-    auto cellRect = [u](engine::Vec2 centre) {
-        return engine::Rect{(centre.x - 0.5f) * u, (centre.y - 0.5f) * u, u, u};
-    };
-    std::vector<PlayerColor> colors = PlayerColor::Defaults();
-    const engine::Color line{70, 70, 80, 255};
-    painter.FillRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{250, 246, 236, 255}, 24);
-    painter.StrokeRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{20, 20, 30, 255}, 6, 24);
-    for (int c = 0; c < kSeats; ++c) {
-        engine::Color tint = colors[static_cast<size_t>(c)].tint;
-        engine::Vec2 corner = geometry::YardCorner(c);
-        painter.FillRect({corner.x * u, corner.y * u, 6 * u, 6 * u}, tint);
-        painter.StrokeRect({corner.x * u, corner.y * u, 6 * u, 6 * u}, line, 2);
-        painter.FillRect({(corner.x + 0.8f) * u, (corner.y + 0.8f) * u, 4.4f * u, 4.4f * u},
-                         engine::Color{255, 255, 255, 255}, 0.6f * u);
-        for (int k = 0; k < kTokensPerSeat; ++k) {
-            engine::Vec2 slot = geometry::YardSlot(c, k);
-            painter.FillCircle(slot * u, 0.85f * u, Lighter(tint, 0.55f));
-            painter.StrokeCircle(slot * u, 0.85f * u, tint, 4);
-        }
-        for (int i = 0; i < 5; ++i) {
-            engine::Rect r = cellRect(geometry::HomeColumnCell(c, i));
-            painter.FillRect(r, tint);
-            painter.StrokeRect(r, line, 1.5f);
-        }
-    }
-    for (int g = 0; g < geometry::kLoopSquares; ++g) {
-        engine::Vec2 centre = geometry::LoopCell(g);
-        engine::Rect r = cellRect(centre);
-        int seat = g / 13;
-        engine::Color tint = colors[static_cast<size_t>(seat)].tint;
-        if (g % 13 == 0) {
-            painter.FillRect(r, tint);
-            // An arrow pointing the way out of the yard.
-            engine::Vec2 next = geometry::LoopCell(g + 1);
-            engine::Vec2 dir = (next - centre) * 0.3f;
-            engine::Vec2 c = centre * u;
-            engine::Vec2 tip = c + dir * u;
-            engine::Vec2 side{-dir.y * u, dir.x * u};
-            engine::Vec2 arrow[] = {tip, c - dir * u + side, c - dir * u - side};
-            painter.FillPolygon(arrow, engine::Color{255, 255, 255, 230});
-        } else {
-            painter.FillRect(r, engine::Color{255, 255, 255, 255});
-        }
-        painter.StrokeRect(r, line, 1.5f);
-        if (g % 13 == 8) {
-            engine::Vec2 c = centre * u;
-            std::vector<engine::Vec2> star;
-            for (int i = 0; i < 10; ++i) {
-                float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
-                float rad = (i % 2 == 0 ? 0.42f : 0.18f) * u;
-                star.push_back({c.x + std::cos(a) * rad, c.y + std::sin(a) * rad});
-            }
-            painter.FillPolygon(star, engine::Color{150, 150, 160, 255});
-        }
-    }
-    // The home triangles meet in the centre; each points from its own home column.
-    engine::Vec2 mid{7.5f * u, 7.5f * u};
-    for (int c = 0; c < kSeats; ++c) {
-        engine::Vec2 a = geometry::Turn({6.0f, 9.0f}, c) * u;
-        engine::Vec2 b = geometry::Turn({9.0f, 9.0f}, c) * u;
-        engine::Vec2 tri[] = {a, b, mid};
-        painter.FillPolygon(tri, colors[static_cast<size_t>(c)].tint);
-        painter.Line(a, mid, line, 2);
-    }
-    painter.StrokeRect({6 * u, 6 * u, 3 * u, 3 * u}, line, 2);
 }
 
 }  // namespace core
