@@ -63,14 +63,21 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
         return true;
     });
     // Back from the background: the server clock may have drifted while the app slept.
-    focusConnection_ = engine_.onFocus.Connect([this](bool focused) {
-        if (focused) {
+    // A restored window reports both; one question per frame is enough.
+    auto returned = [this] {
+        if (returnFrame_ != engine_.FrameCount() + 1) {
+            returnFrame_ = engine_.FrameCount() + 1;
             Check_ServerTime();
         }
+    };
+    focusConnection_ = engine_.onFocus.Connect([returned](bool focused) {
+        if (focused) {
+            returned();
+        }
     });
-    pauseConnection_ = engine_.onPause.Connect([this](bool paused) {
+    pauseConnection_ = engine_.onPause.Connect([returned](bool paused) {
         if (!paused) {
-            Check_ServerTime();
+            returned();
         }
     });
 }

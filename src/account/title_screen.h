@@ -255,6 +255,8 @@ class TitleScreen {
     uint64_t backHandler_ = 0;
     uint64_t pauseConnection_ = 0;
     uint64_t focusConnection_ = 0;
+    // The frame (plus one) in which the app last came back from the background.
+    uint64_t returnFrame_ = 0;
     std::vector<std::pair<std::string, uint64_t>> listeners_;
     // Socket acknowledgements can outlive the menu; they check this first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -317,8 +317,9 @@ TEST_F(TitleSignin, LobbySession) {
     EXPECT_EQ(socket->Count("join"), 3);
 
     int before = socket->Count("srever_time");
+    engine.NotifyPause(false);
     engine.NotifyFocus(true);
-    EXPECT_EQ(socket->Count("srever_time"), before + 1);
+    EXPECT_EQ(socket->Count("srever_time"), before + 1) << "one question for one return";
     socket->AckLast("srever_time", {{"status", 1}, {"server_time", "0"}});
     EXPECT_EQ(menu->ServerClockMs(), 0);
     EXPECT_FALSE(menu->ServerClockText().empty());
