@@ -19,8 +19,6 @@
 namespace account {
 
 TitleScreen* TitleScreen::Instance = nullptr;
-bool TitleScreen::AlreadyJoined = false;
-bool TitleScreen::ISRandomJoin = false;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "account/title_screen_services.h"
+#include "core/match_settings.h"
 #include "engine/node.h"
 #include "engine/task_scope.h"
 
@@ -38,9 +39,10 @@ class TitleScreen {
     // The live main menu, or null.
     static TitleScreen* Instance;
 
-    // Hand-over flags to the online board, kept for the whole run.
-    static bool AlreadyJoined;
-    static bool ISRandomJoin;
+    // Hand-over flags to the online board, kept for the whole run (their home is the match
+    // settings the boards read).
+    static inline bool& AlreadyJoined = core::MatchSettings::AlreadyJoined;
+    static inline bool& ISRandomJoin = core::MatchSettings::ISRandomJoin;
 
     // The remembered login inputs ("mobile" in the profile store, "password" in the secret
     // store where one runs).
@@ -221,6 +223,12 @@ class TitleScreen {
     enum class DeviceFieldSet { Login, Signup, FacebookSignup, FacebookLogin };
     void AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFieldSet set) const;
     net::FilePart UploadPicture() const;
+    // The sign-up form in the endpoint's order; the Facebook form sends no password.
+    std::vector<net::FormPart> SignupParts(const std::optional<std::string>& password,
+                                           const std::string& email, const std::string& mobileNo,
+                                           const std::string& name, const std::string& referralCode,
+                                           const std::string& username) const;
+    void StoreSignupSession(const nlohmann::json& data);
 
     engine::Task StartSequence();
     engine::Task RefreshProcess();

@@ -44,22 +44,12 @@ engine::Task TitleScreen::FacebookSignUpProcess() {
         co_return;
     }
     services_.feedback->ShowHud("Loading...");
-    std::vector<net::FormPart> parts = {net::FormField{"email", f.email},
-                                        net::FormField{"mobile_no", f.mobile},
-                                        net::FormField{"name", f.name},
-                                        ApiExchange::AppVersion(),
-                                        net::FormField{"referral_code", f.referralCode},
-                                        net::FormField{"username", f.username},
-                                        UploadPicture()};
-    AppendDeviceFields(parts, DeviceFieldSet::FacebookSignup);
+    std::vector<net::FormPart> parts =
+        SignupParts(std::nullopt, f.email, f.mobile, f.name, f.referralCode, f.username);
     ApiAnswer answer = co_await services_.api->Post("/signup", std::move(parts));
     if (!answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
-            {
-                GameDefaults::Batch batch;
-                GameDefaults::SetAUTH_KEY(FieldText(answer.data, "token").value_or(""));
-                GameDefaults::SetUSERID(FieldText(answer.data, "numeric_id").value_or(""));
-            }
+            StoreSignupSession(answer.data);
             StartRegisterSocketLater();
             txtOptinfo->text = answer.message;
             Slide(OtpUI, Axis::X, 0);

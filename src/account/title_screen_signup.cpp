@@ -69,6 +69,33 @@ void TitleScreen::AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFi
     parts.insert(parts.end(), description.begin(), description.end());
 }
 
+std::vector<net::FormPart> TitleScreen::SignupParts(const std::optional<std::string>& password,
+                                                    const std::string& email,
+                                                    const std::string& mobileNo,
+                                                    const std::string& name,
+                                                    const std::string& referralCode,
+                                                    const std::string& username) const {
+    std::vector<net::FormPart> parts;
+    if (password) {
+        parts.push_back(net::FormField{"password", *password});
+    }
+    parts.push_back(net::FormField{"email", email});
+    parts.push_back(net::FormField{"mobile_no", mobileNo});
+    parts.push_back(net::FormField{"name", name});
+    parts.push_back(ApiExchange::AppVersion());
+    parts.push_back(net::FormField{"referral_code", referralCode});
+    parts.push_back(net::FormField{"username", username});
+    parts.push_back(UploadPicture());
+    AppendDeviceFields(parts, password ? DeviceFieldSet::Signup : DeviceFieldSet::FacebookSignup);
+    return parts;
+}
+
+void TitleScreen::StoreSignupSession(const nlohmann::json& data) {
+    GameDefaults::Batch batch;
+    GameDefaults::SetAUTH_KEY(FieldText(data, "token").value_or(""));
+    GameDefaults::SetUSERID(FieldText(data, "numeric_id").value_or(""));
+}
+
 net::FilePart TitleScreen::UploadPicture() const {
     return net::FilePart{"profile_pic", "pic.png", "image/png",
                          PictureAsPng(engine_.Images(), docs)};
@@ -86,15 +113,8 @@ engine::Task TitleScreen::SignUpProcess() {
     }
     SignupForm f = TrimmedSignupForm(typed);
     services_.feedback->ShowHud("Loading...");
-    std::vector<net::FormPart> parts = {net::FormField{"password", f.password1},
-                                        net::FormField{"email", f.email},
-                                        net::FormField{"mobile_no", f.mobile},
-                                        net::FormField{"name", f.name},
-                                        ApiExchange::AppVersion(),
-                                        net::FormField{"referral_code", f.referralCode},
-                                        net::FormField{"username", f.username},
-                                        UploadPicture()};
-    AppendDeviceFields(parts, DeviceFieldSet::Signup);
+    std::vector<net::FormPart> parts =
+        SignupParts(f.password1, f.email, f.mobile, f.name, f.referralCode, f.username);
     ApiAnswer answer = co_await services_.api->Post("/signup", std::move(parts));
     if (!answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
@@ -103,9 +123,7 @@ engine::Task TitleScreen::SignUpProcess() {
             Slide(OtpUI, Axis::X, 0);
             StartSignupCountdown();
             Slide(SignupUI, Axis::X, -1000);
-            GameDefaults::Batch batch;
-            GameDefaults::SetAUTH_KEY(FieldText(answer.data, "token").value_or(""));
-            GameDefaults::SetUSERID(FieldText(answer.data, "numeric_id").value_or(""));
+            StoreSignupSession(answer.data);
         } else if (answer.status == 0) {
             txtsignupinfo->text = answer.message;
         }
