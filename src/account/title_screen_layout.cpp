@@ -197,7 +197,7 @@ void TitleScreen::BuildLayout(engine::Node& root) {
          [this] { Action_FB_Signup(); });
 
     engine::Node* card = nullptr;
-    ChangePasswordUI = MakeModal(root, "ChangePasswordUI", 900, &card);
+    ChangePasswordUI = MakeModal(root, "ChangePasswordUI", 790, &card);
     float cw = card->Size().x;
     MakeText(*card, "Header", "Change password", {0, 30, cw, 80}, kHeadingFont, kInk,
              engine::TextAlign::Center, true);

@@ -81,6 +81,15 @@ TEST_F(SigninScreenshots, TitleLoginSignupAndLobbyAreDrawn) {
     ExpectButtonDrawn(login, "LoginUI/btnDoLogin");
     EXPECT_TRUE(Near(At(login, *menu->inploginPhone, 0.9f), {235, 236, 240, 255}));
 
+    menu->Action_OtpOpen();
+    menu->Action_Otp_Resend();
+    Settle();
+    ExpectButtonDrawn(Render("otp"), "OtpUI/btnOtpOk");
+    menu->Action_OtpClose();
+    menu->Action_ForgotOpen();
+    Settle();
+    ExpectButtonDrawn(Render("forgot"), "ForgotUI/SendForgotOtpButton");
+    menu->Action_ForgotClose();
     menu->Action_LoginClose();
     Settle();
     menu->Action_SignupOpen();
@@ -103,6 +112,9 @@ TEST_F(SigninScreenshots, TitleLoginSignupAndLobbyAreDrawn) {
     // The default picture is drawn, round, on the lobby.
     auto* picture = root->Find("LobbyUI/ProfileImage");
     EXPECT_FALSE(Near(At(lobby, *picture, 0.5f, 0.5f), account::style::kBackground));
+
+    menu->Action_Open_ChangePws();
+    ExpectButtonDrawn(Render("change_password"), "ChangePasswordUI/Card/btnChangePassword");
 }
 
 TEST_F(SigninScreenshots, TheUploadedDefaultPictureIsAValidPng) {

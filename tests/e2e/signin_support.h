@@ -93,6 +93,8 @@ class Ludo {
         start_ = Clock::now();
         pid_ = fork();
         if (pid_ == 0) {
+            // Never the desktop's keyring: the test's passwords stay in its own data folder.
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             if (std::getenv("LUDO_CLIENT_LOG") == nullptr) {
