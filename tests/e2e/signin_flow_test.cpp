@@ -103,6 +103,12 @@ TEST_F(SigninFlow, RevokedTokenLandsOnTheTitle) {
     auto settled = ludo.Dump();
     EXPECT_FALSE(IsVisible(settled, "LobbyUI"));
     EXPECT_FALSE(IsVisible(settled, "Hud")) << "the indicator is gone";
+    // The remembered login is back in the form (the password from the enciphered fallback).
+    const auto* phone = FindNode(settled["root"], "inploginPhone");
+    const auto* password = FindNode(settled["root"], "inploginpass");
+    ASSERT_TRUE(phone && password);
+    EXPECT_EQ(phone->value("text", ""), kMobile);
+    EXPECT_EQ(password->value("text", ""), "********") << "shown masked, never in clear";
     EXPECT_EQ(ludo.Quit(), 0);
 }
 
