@@ -374,3 +374,23 @@ TEST_F(TitleSignin, FacebookSignupWithoutPushIdSendsNone) {
     engine.RunFor(2);
     EXPECT_EQ(socket->Count("join"), 1);
 }
+
+TEST_F(TitleSignin, UnreadableAcknowledgementsLeaveTheSessionUnregistered) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    const nlohmann::json acks[] = {nullptr,
+                                   nlohmann::json::array(),
+                                   {{"joined", 1}},
+                                   {{"server_time", "abc"}, {"joined", 1}},
+                                   {{"server_time", "12abc"}, {"joined", 1}},
+                                   {{"server_time", nullptr}},
+                                   {{"server_time", {{"ms", "5"}}}}};
+    for (const auto& ack : acks) {
+        menu->RegisterSocket();
+        socket->AckLast("join", ack);
+        EXPECT_FALSE(menu->ISRegistred) << ack.dump();
+        EXPECT_FALSE(TitleScreen::AlreadyJoined) << ack.dump();
+    }
+    socket->Fire("broadcast_count", nullptr);
+    socket->Fire("broadcast_count", nlohmann::json::array({"7"}));
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, "0");
+}
