@@ -6,6 +6,7 @@
 #include "account/lobby_socket.h"
 #include "account/remembered_login.h"
 #include "account/title_screen.h"
+#include "account/title_screen_style.h"
 #include "core/offline_choices.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -188,9 +189,11 @@ void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene) {
     }
     // A match on the device needs no account: its choices open from the title and the lobby.
     auto* offline = scene.Own(std::make_unique<core::OfflineChoices>(engine, scene.Root()));
-    offline->AddEntry(*menu->TitleUI, {60, 1700, 960, 120});
+    style::ApplyButtonKind(*offline->AddEntry(*menu->TitleUI, {60, 1700, 960, 120}),
+                           style::ButtonKind::Gold);
     if (auto* matchChoices = menu->LobbyUI->Find("MatchChoices")) {
-        offline->AddEntry(*matchChoices, {60, 0, 960, 120});
+        style::ApplyButtonKind(*offline->AddEntry(*matchChoices, {60, 0, 960, 120}),
+                               style::ButtonKind::Gold);
     }
     menu->Start();
 }

@@ -78,37 +78,45 @@ engine::Button* MakeButton(engine::Node& parent, const std::string& name, const 
     auto* button = parent.Add<engine::Button>(name, label);
     button->SetRect(rect);
     button->action = action;
-    button->cornerRadius = rect.h / 2;
-    Color text = kOnDark;
+    ApplyButtonKind(*button, kind);
+    return button;
+}
+
+void ApplyButtonKind(engine::Button& button, ButtonKind kind) {
+    Rect rect{0, 0, button.Size().x, button.Size().y};
+    button.cornerRadius = rect.h / 2;
     switch (kind) {
         case ButtonKind::Primary:
-            button->normalColor = kBlue;
-            button->pressedColor = {21, 101, 192, 255};
+            button.normalColor = kBlue;
+            button.pressedColor = {21, 101, 192, 255};
             break;
         case ButtonKind::Secondary:
-            button->normalColor = kGreen;
-            button->pressedColor = {46, 125, 50, 255};
+            button.normalColor = kGreen;
+            button.pressedColor = {46, 125, 50, 255};
             break;
         case ButtonKind::Quiet:
-            button->normalColor = {255, 255, 255, 28};
-            button->pressedColor = {255, 255, 255, 70};
+            button.normalColor = {255, 255, 255, 28};
+            button.pressedColor = {255, 255, 255, 70};
             break;
         case ButtonKind::Facebook:
-            button->normalColor = {59, 89, 152, 255};
-            button->pressedColor = {41, 63, 110, 255};
+            button.normalColor = {59, 89, 152, 255};
+            button.pressedColor = {41, 63, 110, 255};
             break;
         case ButtonKind::Danger:
-            button->normalColor = kRed;
-            button->pressedColor = {183, 28, 28, 255};
+            button.normalColor = kRed;
+            button.pressedColor = {183, 28, 28, 255};
+            break;
+        case ButtonKind::Gold:
+            button.normalColor = kGold;
+            button.pressedColor = {214, 158, 0, 255};
             break;
     }
-    button->disabledColor = {120, 124, 140, 255};
-    if (engine::Text* l = button->Label()) {
+    button.disabledColor = {120, 124, 140, 255};
+    if (engine::Text* l = button.Label()) {
         l->fontSize = rect.h >= kButtonHeight ? kButtonFont : kInfoFont;
         l->bold = true;
-        l->textColor = text;
+        l->textColor = kind == ButtonKind::Gold ? kInk : kOnDark;
     }
-    return button;
 }
 
 engine::Toggle* MakeTermsToggle(engine::Node& parent, const std::string& name,

@@ -45,7 +45,7 @@ inline constexpr engine::Color kYellow{253, 216, 53, 255};
 inline constexpr engine::Color kBlue{30, 136, 229, 255};
 inline constexpr engine::Color kShade{0, 0, 0, 160};
 
-enum class ButtonKind { Primary, Secondary, Quiet, Facebook, Danger };
+enum class ButtonKind { Primary, Secondary, Quiet, Facebook, Danger, Gold };
 
 // A full-screen panel of the menu with the menu background; presses stop at it.
 engine::Node* MakeScreen(engine::Node& parent, const std::string& name);
@@ -67,6 +67,8 @@ engine::InputField* MakeInput(
 engine::Button* MakeButton(engine::Node& parent, const std::string& name, const std::string& label,
                            const std::string& action, engine::Rect rect,
                            ButtonKind kind = ButtonKind::Primary);
+// Gives a button (laid out already) the menu's look of that kind, with its pressed colour.
+void ApplyButtonKind(engine::Button& button, ButtonKind kind);
 // A terms toggle with its label.
 engine::Toggle* MakeTermsToggle(engine::Node& parent, const std::string& name,
                                 const std::string& label, float y, float x = kMargin);
