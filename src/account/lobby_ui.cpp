@@ -97,7 +97,7 @@ engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
         *lobby, "btnExit", "EXIT", "Action_Exit_Open",
         {kMargin + kContentWidth / 2 + kGap / 2, 1700, kContentWidth / 2 - kGap / 2, 100},
         ButtonKind::Quiet);
-    exit->onClick = [&menu] { menu.ShowPanel(menu.ExitUI, true); };
+    exit->onClick = [&menu] { menu.Action_Exit_Open(); };
 
     lobby->SetActive(false);
     return lobby;

@@ -55,8 +55,7 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
     };
     backHandler_ = engine_.GetInput().PushBackHandler([this] {
         if (ExitUI && !ExitUI->Active()) {
-            Tap();
-            ShowPanel(ExitUI, true);
+            Action_Exit_Open();
         }
         return true;
     });
@@ -195,6 +194,11 @@ void TitleScreen::CheckSettings() {
     if (auto* sound = core::SoundManager::Instance()) {
         sound->SetSoundStateMusic(sound->SoundStateMusic());
     }
+}
+
+void TitleScreen::Action_Exit_Open() {
+    Tap();
+    ShowPanel(ExitUI, true);
 }
 
 void TitleScreen::Action_Exit_Yes() {

@@ -62,6 +62,8 @@ class TitleScreen {
     void CheckGameVersion();
     void CheckSettings();
     void Action_Open_Web();
+    // The lobby's exit button and the back key open the exit question.
+    void Action_Exit_Open();
     void Action_Exit_Yes();
     void Actoin_Exit_No();
 
