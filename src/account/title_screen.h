@@ -232,6 +232,7 @@ class TitleScreen {
                                            const std::string& username) const;
     void StoreSignupSession(const nlohmann::json& data);
 
+    engine::Future<ApiAnswer> PostAutoLogin();
     engine::Task StartSequence();
     engine::Task RefreshProcess();
     engine::Task CustomAutoLoginProcess(std::function<void()> continuation);

@@ -31,6 +31,10 @@ void SetTexts(const std::vector<engine::NodeRef>& refs, const std::string& text)
 
 }  // namespace
 
+engine::Future<ApiAnswer> TitleScreen::PostAutoLogin() {
+    return services_.api->Post("/auto_login", {net::FormField{"token", GameDefaults::AUTH_KEY()}});
+}
+
 void TitleScreen::Start() {
     startTask_ = tasks_.Start(StartSequence());
 }
@@ -48,8 +52,7 @@ engine::Task TitleScreen::StartSequence() {
         co_return;
     }
     services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
-    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    ApiAnswer answer = co_await PostAutoLogin();
     if (answer.body.empty()) {
         Slide(TitleUI, Axis::Y, 0);
         services_.feedback->HudHide();
@@ -188,8 +191,7 @@ engine::Task TitleScreen::RefreshProcess() {
         co_return;
     }
     services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
-    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    ApiAnswer answer = co_await PostAutoLogin();
     if (!answer.body.empty() && answer.isJsonObject && answer.status == 1 &&
         StoreProfile(answer.data, ProfileRecordRules::Refresh())) {
         HideChangePasswordFor(answer.data);
@@ -204,8 +206,7 @@ void TitleScreen::CustomAutoLogin(std::function<void()> continuation) {
 }
 
 engine::Task TitleScreen::CustomAutoLoginProcess(std::function<void()> continuation) {
-    std::vector<net::FormPart> answerFields = {net::FormField{"token", GameDefaults::AUTH_KEY()}};
-    ApiAnswer answer = co_await services_.api->Post("/auto_login", std::move(answerFields));
+    ApiAnswer answer = co_await PostAutoLogin();
     if (answer.body.empty() || !answer.isJsonObject) {
         co_return;
     }

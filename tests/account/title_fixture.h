@@ -241,17 +241,23 @@ class TitleFixture : public ::testing::Test {
         device = std::make_shared<FakeDevice>();
     }
 
-    // Builds the menu; `start` runs its start sequence for one frame.
-    void Build(bool start = true) {
+    // The fakes as the menu's services; scene loads are recorded unless `loadScene` is given.
+    account::TitleScreenServices Services(std::function<void(int)> loadScene = {}) {
         account::TitleScreenServices services;
         services.api = api;
         services.feedback = feedback;
         services.socket = socket;
         services.secrets = secrets;
         services.device = device;
-        services.loadScene = [this](int index) { loadedScenes.push_back(index); };
+        services.loadScene =
+            loadScene ? std::move(loadScene) : [this](int index) { loadedScenes.push_back(index); };
+        return services;
+    }
+
+    // Builds the menu; `start` runs its start sequence for one frame.
+    void Build(bool start = true) {
         root = engine.SceneLayer().Add<engine::Node>("TitleScreen");
-        menu = std::make_unique<account::TitleScreen>(engine, *root, std::move(services));
+        menu = std::make_unique<account::TitleScreen>(engine, *root, Services());
         if (start) {
             menu->Start();
             engine.Frame();
