@@ -12,6 +12,7 @@
 #include "engine/widgets.h"
 #include "net/http_client.h"
 #include "platform/check_internet.h"
+#include "platform/device_integrity.h"
 #include "platform/secret_store.h"
 #include "ui/kesto_hud.h"
 #include "ui/warning_screen.h"
@@ -118,11 +119,11 @@ class OverlayFeedback final : public MenuFeedback {
     }
 };
 
-// The desktop is never a rooted phone, and its screen saver is the desktop's business.
+// The desktop's screen saver is the desktop's business.
 class DesktopMenuDevice final : public MenuDevice {
   public:
     explicit DesktopMenuDevice(engine::Engine& engine) : engine_(engine) {}
-    bool IsRooted() const override { return false; }
+    bool IsRooted() const override { return platform::IsDeviceRooted(); }
     void KeepScreenOn() override {}
     void Quit() override { engine_.RequestQuit(0); }
 

@@ -121,8 +121,9 @@ class FakeFeedback final : public account::MenuFeedback {
         maintenanceShown = true;
         maintenanceNote = note;
     }
-    void ShowWarning(const std::string& message, std::function<void()>) override {
+    void ShowWarning(const std::string& message, std::function<void()> onOk) override {
         warnings.push_back(message);
+        warningOk = std::move(onOk);
     }
 
     bool hudShown = false;
@@ -132,6 +133,7 @@ class FakeFeedback final : public account::MenuFeedback {
     bool maintenanceShown = false;
     std::optional<std::string> maintenanceNote;
     std::vector<std::string> warnings;
+    std::function<void()> warningOk;
 };
 
 class FakeSocket final : public account::LobbySocket {

@@ -228,3 +228,18 @@ TEST_F(TitleStart, RefreshKeepsTheMatchCountWhenMissing) {
     EXPECT_EQ(GameDefaults::TOTALMATCH(), 9);
     EXPECT_EQ(root->Find<engine::Text>("txtMainBalance")->text, "250");
 }
+
+TEST_F(TitleStart, RootedDeviceIsRefusedWithAnAlertThatQuits) {
+    Build();
+    Settle();
+    EXPECT_TRUE(feedback->warnings.empty()) << "a desktop is never refused";
+    menu.reset();
+    engine.SceneLayer().DestroyChildren();
+    device->rooted = true;
+    Build();
+    Settle();
+    ASSERT_EQ(feedback->warnings.size(), 1u);
+    ASSERT_TRUE(feedback->warningOk);
+    feedback->warningOk();
+    EXPECT_TRUE(device->quit);
+}

@@ -1,0 +1,9 @@
+#include "platform/device_integrity.h"
+
+namespace platform {
+
+bool IsDeviceRooted() {
+    return false;
+}
+
+}  // namespace platform
