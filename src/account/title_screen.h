@@ -39,10 +39,17 @@ class TitleScreen {
     // The live main menu, or null.
     static TitleScreen* Instance;
 
-    // Hand-over flags to the online board, kept for the whole run (their home is the match
-    // settings the boards read).
-    static inline bool& AlreadyJoined = core::MatchSettings::AlreadyJoined;
+    // The match hand-over fields, kept for the whole run (their home is the match settings the
+    // boards read).
+    static inline core::GAMEMODE& GameMode = core::MatchSettings::GameMode;
+    static inline int32_t& NoOfPlayer = core::MatchSettings::NoOfPlayer;
+    static inline int32_t& LocalColor = core::MatchSettings::LocalColor;
+    static inline int32_t& BatAmount = core::MatchSettings::BatAmount;
+    static inline std::string& RoomCode = core::MatchSettings::RoomCode;
     static inline bool& ISRandomJoin = core::MatchSettings::ISRandomJoin;
+    static inline int32_t& RandomJoinPlayer = core::MatchSettings::RandomJoinPlayer;
+    static inline int32_t& RandomJoinAmount = core::MatchSettings::RandomJoinAmount;
+    static inline bool& AlreadyJoined = core::MatchSettings::AlreadyJoined;
 
     // The remembered login inputs ("mobile" in the profile store, "password" in the secret
     // store where one runs).
