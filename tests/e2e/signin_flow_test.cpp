@@ -85,6 +85,18 @@ TEST_F(SigninFlow, UnconfirmedMobileLandsOnOtpAndIsRegistered) {
     ASSERT_TRUE(registered.is_object());
     EXPECT_TRUE(IsVisible(registered, "OtpUI"));
     EXPECT_EQ(ludo.Quit(), 0);
+
+    // The same from the saved session at the next start.
+    Ludo again(server, dir / "data");
+    auto restored = again.WaitFor(
+        [](const nlohmann::json& d) {
+            return IsVisible(d, "OtpUI") && TextOf(d, "txtOnlinePlayerCount") == "1";
+        },
+        10);
+    ASSERT_TRUE(restored.is_object());
+    EXPECT_FALSE(IsVisible(restored, "LobbyUI"));
+    EXPECT_FALSE(IsVisible(restored, "TitleUI"));
+    EXPECT_EQ(again.Quit(), 0);
 }
 
 TEST_F(SigninFlow, RevokedTokenLandsOnTheTitle) {
