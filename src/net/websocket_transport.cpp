@@ -180,8 +180,9 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
         if (closing_) {
             return;
         }
+        // The callbacks stay (Close() may be running inside one of them); the flags keep them
+        // from being called again.
         closing_ = true;
-        callbacks_ = {};
         if (failed_) {
             return;
         }
@@ -400,7 +401,6 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
             return;
         }
         auto onClosed = std::move(callbacks_.onClosed);
-        callbacks_ = {};
         Shutdown();
         if (onClosed) {
             onClosed(reason);

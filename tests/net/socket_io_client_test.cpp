@@ -287,6 +287,21 @@ TEST(SocketIoClientTest, DropsMalformedPacketsAndKeepsTheLink) {
     EXPECT_EQ(h.Count("disconnect"), 0);
 }
 
+TEST(SocketIoClientTest, DropsOversizedMessagesAndKeepsTheLink) {
+    NodeServer server;
+    SocketIoOptions options = Fast(server.Url());
+    options.maxIncomingMessageBytes = 4096;
+    Harness h(options);
+    std::vector<json> echoed;
+    h.client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
+    ASSERT_TRUE(h.ConnectAndWait());
+    h.client.Emit("echo", std::string(200000, 'x'));
+    h.client.Emit("echo", "small");
+    ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.empty(); }));
+    EXPECT_EQ(echoed, std::vector<json>{"small"});
+    EXPECT_EQ(h.Count("disconnect"), 0);
+}
+
 TEST(SocketIoClientTest, RefusesEmitsThatWouldMakeTheServerCloseTheLink) {
     NodeServer server;
     Harness h(Fast(server.Url()));
@@ -359,6 +374,16 @@ TEST(SocketIoClientTest, ReportsConnectErrorsAndKeepsTrying) {
         h.engine, [&] { return h.Count("connect_error") >= 3; }, 10));
     EXPECT_TRUE(h.seen.back().second[0]["message"].is_string());
     EXPECT_EQ(h.Count("connect"), 0);
+
+    // A bounded number of reconnection attempts: the first try and two more, then quiet.
+    SocketIoOptions limited = Fast("ws://127.0.0.1:" + std::to_string(port) + "/socket.io/");
+    limited.reconnectionAttempts = 2;
+    Harness l(limited);
+    l.client.Connect();
+    ASSERT_TRUE(Pump(
+        l.engine, [&] { return l.Count("connect_error") == 3; }, 10));
+    EXPECT_FALSE(Pump(
+        l.engine, [&] { return l.Count("connect_error") > 3; }, 0.6));
 
     Harness bad(Fast("gopher://nowhere"));
     bad.client.Connect();
