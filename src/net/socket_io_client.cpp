@@ -37,6 +37,9 @@ struct Inbound {
     int64_t maxPayload = 0;
     // The run is over: no reconnection follows.
     bool final = false;
+    // The connection attempt's exchange, handed over so that it ends on the logic thread when
+    // the outcome is handled, not before it is queued (the virtual clock would jump) nor after.
+    std::shared_ptr<engine::Engine::Exchange> exchange;
 };
 
 nlohmann::json ErrorArgs(const std::string& message) {
@@ -80,6 +83,11 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
         double at;
     };
     std::deque<Buffered> buffer;
+    // Parse trees kept per event name (see Handle); bounded, so that a server inventing names
+    // cannot grow it.
+    static constexpr size_t kArgsCacheSize = 64;
+    std::unordered_map<std::string, nlohmann::json> argsCache;
+    std::string eventName;
     uint64_t run = 0;
     bool active = false;
     bool connected = false;
@@ -299,8 +307,8 @@ class Link : public std::enable_shared_from_this<Link> {
                 in.epoch = epoch_;
                 in.text = sid->get<std::string>();
                 in.maxPayload = maxPayload_;
+                in.exchange = std::move(attemptExchange_);
                 state_->Push(std::move(in));
-                attemptExchange_.reset();
                 return;
             }
             case SocketIoType::Disconnect:
@@ -332,8 +340,8 @@ class Link : public std::enable_shared_from_this<Link> {
         sioConnected_ = false;
         CancelTimers();
         CloseTransport();
+        in.exchange = std::move(attemptExchange_);
         state_->Push(std::move(in));
-        attemptExchange_.reset();
     }
 
     // The link is dead (protocol fault, ping timeout, server closed it).
@@ -364,8 +372,8 @@ class Link : public std::enable_shared_from_this<Link> {
         }
         sioConnected_ = false;
         eioOpen_ = false;
+        in.exchange = std::move(attemptExchange_);
         state_->Push(std::move(in));
-        attemptExchange_.reset();
         if (!again) {
             if (limited) {
                 spdlog::warn("socket.io: gave up after {} attempts", attempts_);
@@ -485,6 +493,7 @@ void SocketIoClient::State::Drain() {
 }
 
 void SocketIoClient::State::Handle(Inbound& in, std::string_view bytes) {
+    in.exchange.reset();
     switch (in.kind) {
         case Inbound::Kind::Connect: {
             connected = true;
@@ -527,14 +536,43 @@ void SocketIoClient::State::Handle(Inbound& in, std::string_view bytes) {
             if (!connected || in.epoch != epoch) {
                 return;
             }
-            nlohmann::json data;
-            if (!ParseRaw(in, bytes, SocketIoType::Event, &data)) {
+            std::string_view raw = bytes.substr(in.rawBegin, in.rawSize);
+            std::string_view text = raw.substr(in.offset);
+            size_t rest = 0;
+            if (!ParseEventName(text, &eventName, &rest)) {
+                spdlog::warn(
+                    "socket.io: dropped an event of {} bytes: not an array starting "
+                    "with a name",
+                    raw.size());
                 return;
             }
-            std::string name = std::move(data[0].get_ref<std::string&>());
-            data.erase(data.begin());
-            Raise(name, data, in.id);
-            ReleaseJson(data);
+            if (IsReservedSocketIoEvent(eventName)) {
+                spdlog::warn("socket.io: dropped an event with a reserved name");
+                return;
+            }
+            // The arguments of the last event of this name are reused as the tree to parse
+            // into: a stream of same-shaped events then costs no allocation.
+            auto cached = argsCache.find(eventName);
+            nlohmann::json args;
+            if (cached != argsCache.end()) {
+                args = std::move(cached->second);
+            }
+            if (!ParseEventArgs(text, rest, &args)) {
+                spdlog::warn("socket.io: dropped an event of {} bytes: invalid JSON", raw.size());
+                return;
+            }
+            std::string name = eventName;
+            Raise(name, args, in.id);
+            if (destroyed) {
+                return;
+            }
+            if (cached != argsCache.end()) {
+                cached->second = std::move(args);
+            } else if (argsCache.size() < kArgsCacheSize) {
+                argsCache.emplace(std::move(name), std::move(args));
+            } else {
+                ReleaseJson(args);
+            }
             return;
         }
         case Inbound::Kind::Ack: {
@@ -621,7 +659,7 @@ void SocketIoClient::State::Send(const std::string& event, const nlohmann::order
     if (ack) {
         ackId = nextAckId++;
     }
-    std::string frame = EncodeSocketIoEvent(event, nlohmann::ordered_json::array({data}), ackId);
+    std::string frame = EncodeSocketIoEventWithArg(event, data, ackId);
     if (static_cast<int64_t>(frame.size()) > maxPayload) {
         spdlog::warn("socket.io: emit '{}' of {} bytes is above the server's limit, not sent",
                      event, frame.size());

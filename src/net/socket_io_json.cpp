@@ -2,6 +2,8 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,9 +21,7 @@ class Parser {
     Parser(const char* begin, const char* end) : p_(begin), end_(end) {}
 
     bool Document(json& out) {
-        if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") {
-            p_ += 3;  // nlohmann skips a byte order mark too
-        }
+        SkipBom();
         if (!Value(out)) {
             return false;
         }
@@ -29,7 +29,63 @@ class Parser {
         return p_ == end_;
     }
 
+    // `[` and the event name of an event's JSON; the arguments follow with EventArgs.
+    bool EventName(std::string& name) {
+        SkipBom();
+        SkipSpace();
+        if (p_ == end_ || *p_ != '[') {
+            return false;
+        }
+        ++p_;
+        ++depth_;
+        SkipSpace();
+        if (p_ == end_ || *p_ != '"') {
+            return false;
+        }
+        name.clear();
+        return String(name);
+    }
+
+    bool EventArgs(json& args) {
+        depth_ = 1;
+        if (!args.is_array()) {
+            args = json::array();
+        }
+        auto& array = args.get_ref<json::array_t&>();
+        size_t count = 0;
+        for (;;) {
+            SkipSpace();
+            if (p_ == end_) {
+                return false;
+            }
+            if (*p_ == ']') {
+                ++p_;
+                array.erase(array.begin() + static_cast<ptrdiff_t>(count), array.end());
+                SkipSpace();
+                return p_ == end_;
+            }
+            if (*p_ != ',') {
+                return false;
+            }
+            ++p_;
+            if (count == array.size()) {
+                array.emplace_back();
+            }
+            if (!Value(array[count++])) {
+                return false;
+            }
+        }
+    }
+
+    size_t Position(const char* begin) const { return static_cast<size_t>(p_ - begin); }
+
   private:
+    void SkipBom() {
+        if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") {
+            p_ += 3;  // nlohmann skips a byte order mark too
+        }
+    }
+
     void SkipSpace() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
             ++p_;
@@ -47,12 +103,12 @@ class Parser {
             case '[':
                 return Array(out);
             case '"': {
-                std::string s;
-                if (!String(s)) {
-                    return false;
+                if (!out.is_string()) {
+                    out = std::string();
                 }
-                out = std::move(s);
-                return true;
+                auto& text = out.get_ref<std::string&>();
+                text.clear();
+                return String(text);
             }
             case 't':
                 out = true;
@@ -77,17 +133,31 @@ class Parser {
         return true;
     }
 
+    // Objects, arrays and strings already in `out` are filled in place (a reused tree of the
+    // same shape costs no allocation); what the text does not have is removed.
     bool Object(json& out) {
         if (++depth_ > kMaxJsonDepth) {
             return false;
         }
+        const char* start = p_;
         ++p_;
-        out = json::object();
+        if (!out.is_object()) {
+            out = json::object();
+        }
         auto& object = out.get_ref<json::object_t&>();
+        // Entries seen in the text, to drop the others at the end; large objects start afresh.
+        constexpr size_t kTracked = 32;
+        std::array<const json*, kTracked> seen;
+        size_t seenCount = 0;
+        if (object.size() > kTracked) {
+            object.clear();
+        }
+        bool tracking = !object.empty();
         SkipSpace();
         if (p_ < end_ && *p_ == '}') {
             ++p_;
             --depth_;
+            object.clear();
             return true;
         }
         for (;;) {
@@ -95,8 +165,8 @@ class Parser {
             if (p_ == end_ || *p_ != '"') {
                 return false;
             }
-            std::string key;
-            if (!String(key)) {
+            key_.clear();
+            if (!String(key_)) {
                 return false;
             }
             SkipSpace();
@@ -104,12 +174,28 @@ class Parser {
                 return false;
             }
             ++p_;
-            json value;
-            if (!Value(value)) {
+            // A repeated key keeps its last value, as with nlohmann's parser.
+            auto slot = object.find(key_);
+            if (slot == object.end()) {
+                slot = object.emplace_hint(object.end(), key_, json());
+            }
+            if (tracking) {
+                const json* entry = &slot->second;
+                if (std::find(seen.begin(), seen.begin() + seenCount, entry) ==
+                    seen.begin() + seenCount) {
+                    if (seenCount == kTracked) {
+                        // More keys than can be tracked: parse this object again from empty.
+                        p_ = start;
+                        --depth_;
+                        out = json::object();
+                        return Object(out);
+                    }
+                    seen[seenCount++] = entry;
+                }
+            }
+            if (!Value(slot->second)) {
                 return false;
             }
-            // A repeated key keeps its last value, as with nlohmann's parser.
-            object.insert_or_assign(std::move(key), std::move(value));
             SkipSpace();
             if (p_ == end_) {
                 return false;
@@ -123,6 +209,13 @@ class Parser {
             }
             ++p_;
             --depth_;
+            if (tracking && seenCount != object.size()) {
+                for (auto it = object.begin(); it != object.end();) {
+                    bool kept = std::find(seen.begin(), seen.begin() + seenCount, &it->second) !=
+                                seen.begin() + seenCount;
+                    it = kept ? std::next(it) : object.erase(it);
+                }
+            }
             return true;
         }
     }
@@ -132,17 +225,26 @@ class Parser {
             return false;
         }
         ++p_;
-        out = json::array();
-        auto& array = out.get_ref<json::array_t&>();
+        if (!out.is_array()) {
+            out = json::array();
+        }
+        return Elements(out.get_ref<json::array_t&>(), 0);
+    }
+
+    // The elements of an array up to its "]", into `array` from index `count` on.
+    bool Elements(json::array_t& array, size_t count) {
         SkipSpace();
-        if (p_ < end_ && *p_ == ']') {
+        if (p_ < end_ && *p_ == ']' && count == 0) {
             ++p_;
             --depth_;
+            array.clear();
             return true;
         }
         for (;;) {
-            array.emplace_back();
-            if (!Value(array.back())) {
+            if (count == array.size()) {
+                array.emplace_back();
+            }
+            if (!Value(array[count++])) {
                 return false;
             }
             SkipSpace();
@@ -158,6 +260,7 @@ class Parser {
             }
             ++p_;
             --depth_;
+            array.erase(array.begin() + static_cast<ptrdiff_t>(count), array.end());
             return true;
         }
     }
@@ -408,6 +511,7 @@ class Parser {
     const char* p_;
     const char* end_;
     int depth_ = 0;
+    std::string key_;
 };
 
 }  // namespace
@@ -420,6 +524,23 @@ bool ParseJson(std::string_view text, nlohmann::json* out) {
     }
     *out = std::move(value);
     return true;
+}
+
+bool ParseEventName(std::string_view text, std::string* name, size_t* rest) {
+    Parser parser(text.data(), text.data() + text.size());
+    if (!parser.EventName(*name)) {
+        return false;
+    }
+    *rest = parser.Position(text.data());
+    return true;
+}
+
+bool ParseEventArgs(std::string_view text, size_t rest, nlohmann::json* args) {
+    if (rest > text.size()) {
+        return false;
+    }
+    Parser parser(text.data() + rest, text.data() + text.size());
+    return parser.EventArgs(*args);
 }
 
 void ReleaseJson(nlohmann::json& value) {

@@ -193,18 +193,36 @@ std::optional<SocketIoPacket> DecodeSocketIo(std::string_view payload, std::stri
     return packet;
 }
 
-std::string EncodeSocketIoEvent(std::string_view event, const nlohmann::ordered_json& args,
-                                std::optional<uint64_t> id) {
+namespace {
+
+std::string EventPrefix(std::string_view event, std::optional<uint64_t> id) {
     std::string out = "42";
     AppendId(out, id);
     out += '[';
     out += Dump(nlohmann::ordered_json(std::string(event)));
+    return out;
+}
+
+}  // namespace
+
+std::string EncodeSocketIoEvent(std::string_view event, const nlohmann::ordered_json& args,
+                                std::optional<uint64_t> id) {
+    std::string out = EventPrefix(event, id);
     if (args.is_array()) {
         for (const auto& arg : args) {
             out += ',';
             out += Dump(arg);
         }
     }
+    out += ']';
+    return out;
+}
+
+std::string EncodeSocketIoEventWithArg(std::string_view event, const nlohmann::ordered_json& arg,
+                                       std::optional<uint64_t> id) {
+    std::string out = EventPrefix(event, id);
+    out += ',';
+    out += Dump(arg);
     out += ']';
     return out;
 }

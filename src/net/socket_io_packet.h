@@ -84,6 +84,9 @@ inline constexpr std::string_view kSocketIoDisconnect = "41";
 // `42[event,...args]` or `42<id>[event,...args]`; args must be an array.
 std::string EncodeSocketIoEvent(std::string_view event, const nlohmann::ordered_json& args,
                                 std::optional<uint64_t> id = std::nullopt);
+// The same with exactly one argument.
+std::string EncodeSocketIoEventWithArg(std::string_view event, const nlohmann::ordered_json& arg,
+                                       std::optional<uint64_t> id = std::nullopt);
 // `43<id>[...args]`; args must be an array.
 std::string EncodeSocketIoAck(uint64_t id, const nlohmann::ordered_json& args);
 

@@ -158,6 +158,8 @@ TEST(SocketIoPacketTest, EncodesEventsAndAcksAsTheServerExpects) {
     EXPECT_EQ(EncodeSocketIoEvent("foo", ordered_json::array()), R"(42["foo"])");
     EXPECT_EQ(EncodeSocketIoEvent("hello", ordered_json::array({1, json::object()}), 12),
               R"(4212["hello",1,{}])");
+    EXPECT_EQ(EncodeSocketIoEventWithArg("hello", ordered_json::array({1, 2}), 3),
+              R"(423["hello",[1,2]])");
     EXPECT_EQ(EncodeSocketIoAck(1, ordered_json::array({"bar"})), R"(431["bar"])");
     EXPECT_EQ(EncodeSocketIoAck(0, ordered_json::array()), "430[]");
     // Field order is the caller's, and every value goes out as written.
