@@ -144,10 +144,19 @@ void SetChild::SetGridChild(GridElement& square) const {
         }
         return;
     }
-    // Five or more: one column per owner, stacked from the last arrival.
+    // Five or more: one column per owner, stacked from the last arrival. The owner is the seat
+    // position (PlayerID), which a rotated seat list may set apart from the seat drawn.
+    auto owner = [&square](const TokenNode* token) {
+        for (const Player* p : square.Players) {
+            if (p->view == token) {
+                return p->PlayerID;
+            }
+        }
+        return token->seat;
+    };
     std::array<int, kSeats> seen{};
     for (size_t k = n; k-- > 0;) {
-        int seat = std::clamp(tokens[k]->seat, 0, kSeats - 1);
+        int seat = std::clamp(owner(tokens[k]), 0, kSeats - 1);
         const Slot& s = FourPlayer[static_cast<size_t>(seat)];
         float base = seat < 2 ? 21.0f : -21.0f;
         float y = base + 5.0f * static_cast<float>(seen[static_cast<size_t>(seat)]++);

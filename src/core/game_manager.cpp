@@ -36,6 +36,8 @@ engine::Node* MakeBoardLayer(engine::Node& root) {
     art->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
     auto* layer = root.Add<engine::Node>("BoardLayer");
     layer->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
+    // Move hints go under the squares, so the tokens stay drawn over their own lines.
+    layer->Add<engine::Node>("Hints")->SetSize(layer->Size());
     return layer;
 }
 }  // namespace
@@ -299,6 +301,8 @@ bool GameManager::WinCheck() {
                 seat->Dice->SetInteractable(false);
             }
             HideValuePopup();
+            // No countdown is left to tick for.
+            sound_->TimerSoundoff();
             TraceEvent("winner", [&] {
                 return nlohmann::json({{"seats", Winner}, {"turns", turns_}});
             });

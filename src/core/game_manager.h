@@ -183,7 +183,7 @@ class GameManager {
     void HideHistory(int seat);
     void SpendValue(int value);
     void StartRollAnimation(int seat);
-    engine::Task EnterToken(Player& token, int seat);
+    engine::Task EnterToken(Player& token, int seat, int value);
     engine::Task WalkToken(Player& token, int seat, int start, int value, bool computer);
     engine::Task CaptureOn(GridElement& square, int seat, bool computer);
     engine::Task AutoplayStep();
@@ -199,6 +199,8 @@ class GameManager {
     std::mt19937_64 rng_;
     std::deque<int> scripted_;
     bool over_ = false;
+    // The countdown ran out while a token was moving: the turn ends when it lands.
+    bool timeoutPending_ = false;
     int turns_ = 0;
     uint64_t backHandler_ = 0;
     uint64_t keyListener_ = 0;

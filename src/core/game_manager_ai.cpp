@@ -61,6 +61,9 @@ engine::Task GameManager::AITAKETURN(int seat) {
                 DiceArray.erase(DiceArray.begin() + static_cast<std::ptrdiff_t>(c.valueIndex));
                 if (c.stage != AiChoice::Drop) {
                     co_await AIMovePlayer(c.token, v);
+                    if (timeoutPending_) {
+                        co_return;
+                    }
                 }
             }
         }
@@ -92,7 +95,7 @@ engine::Task GameManager::AIMovePlayer(int token, int value) {
     Player& p = board_->Token(seat, token);
     if (!p.IsActive) {
         if (p.IsWalk(value)) {
-            co_await EnterToken(p, seat);
+            co_await EnterToken(p, seat, value);
             spdlog::debug("AIMovePlayer removed");
         }
         co_return;

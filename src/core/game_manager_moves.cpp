@@ -116,14 +116,14 @@ void GameManager::TakeOffSquare(Player& token, GridElement& square) {
     token.view->SetSize({s, s});
 }
 
-engine::Task GameManager::EnterToken(Player& token, int seat) {
+engine::Task GameManager::EnterToken(Player& token, int seat, int value) {
     // Marked as a move so a skip cannot cut the entry in half (token listed, not yet placed).
     MoveInProgress = true;
     GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
     start.Players.push_back(&token);
     TraceEvent("move", [&] {
         return nlohmann::json(
-            {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", 0}});
+            {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", value}});
     });
     engine::Vec2 size = token.view->Size();
     engine::Vec2 centre = start.Center();
@@ -210,6 +210,9 @@ engine::Task GameManager::WalkToken(Player& token, int seat, int start, int valu
 engine::Task GameManager::MovePlayer(Player& token, int seat, int start, int value) {
     co_await WalkToken(token, seat, start, value, false);
     co_await engine::Wait(0.25);
+    if (timeoutPending_) {
+        co_return;
+    }
     if (WinCheck()) {
         tasks_.Stop(timerHandle_);
         co_return;
@@ -226,7 +229,10 @@ engine::Task GameManager::MovePlayerAuto(int token, int value) {
     int seat = CurrentTurn;
     Player& p = board_->Token(seat, token);
     if (!p.IsActive && p.IsWalk(value)) {
-        co_await EnterToken(p, seat);
+        co_await EnterToken(p, seat, value);
+        if (timeoutPending_) {
+            co_return;
+        }
         if (AnyHeldValueWalkable(seat)) {
             spdlog::debug("More Dice");
             tasks_.Start(DiceAction(seat, true));

@@ -27,8 +27,10 @@ engine::Task GameManager::Timer(int seat) {
             break;
         }
     }
-    // A walk that is under way lands first; its own continuation would otherwise start a second
-    // turn after the timeout has started one.
+    // A walk or an entry under way lands first; its own continuation would otherwise start a
+    // second turn after the timeout has started one. The pending flag stops that continuation at
+    // the landing, so the timeout still charges the seat.
+    timeoutPending_ = MoveInProgress;
     while (MoveInProgress) {
         co_await engine::NextFrame();
     }
@@ -60,6 +62,7 @@ void GameManager::TimeoutOrSkip(int seat, bool skip) {
     DiceArray.clear();
     SpecialMove = 0;
     DiceValue = 0;
+    timeoutPending_ = false;
     // Every sequence of the turn ends here, for a timeout too: a roll or a computer turn left
     // running would start another turn of its own.
     tasks_.StopAll();

@@ -56,13 +56,9 @@ void GameManager::BuildView(engine::Node& root) {
     GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
         DrawBoardArt(painter, node.Size(), board_->CellSize());
     };
-    auto* hintLayer = boardLayer_->Add<engine::Node>("Hints");
-    hintLayer->SetSize(boardLayer_->Size());
-    hintLayer->onDraw = [this](engine::Painter& painter, const engine::Node&) {
+    boardLayer_->Find("Hints")->onDraw = [this](engine::Painter& painter, const engine::Node&) {
         DrawHints(painter);
     };
-    // Moving tokens go above the hints.
-    TopUI->MoveToFront();
 
     const engine::Rect rects[kSeats] = {
         {20, 1530, 510, 210}, {20, 180, 510, 210}, {550, 180, 510, 210}, {550, 1530, 510, 210}};

@@ -57,7 +57,7 @@ WinLossScreen::WinLossScreen(engine::Node& parent) {
     btnWinHome->cornerRadius = 30;
 
     LossUI = AddPanel(*root, "LossUI", {110, 40, 50, 250});
-    AddText(*LossUI, "txtTitle", {0, 60, 900, 100}, 80, true)->text = "Better luck next time";
+    AddText(*LossUI, "txtTitle", {0, 60, 900, 100}, 64, true)->text = "Better luck next time";
     txtlossroomcode = AddText(*LossUI, "txtlossroomcode", {0, 170, 900, 50}, 36);
     for (size_t i = 0; i < lossers.size(); ++i) {
         LosserUI& row = lossers[i];

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/token_node.h"
+#include "engine/audio_output.h"
+#include "engine/button.h"
+#include "engine/input.h"
+#include "match_fixture.h"
+
+using namespace core;
+using coretest::MatchFixture;
+
+namespace {
+
+struct RulesAudit : MatchFixture {
+    engine::RecordingAudioOutput audio;
+    RulesAudit() { engine.SetAudio(&audio); }
+
+    void TapDice(int seat) {
+        ASSERT_TRUE(engine.GetInput().Tap(*gm->Game[static_cast<size_t>(seat)]->Dice));
+    }
+    // The calls made on the clock channel, in order.
+    std::vector<std::string> ClockCalls() {
+        std::vector<std::string> out;
+        for (const std::string& c : audio.calls) {
+            if (c.find("clipclock") != std::string::npos || c == "pause 7") {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+};
+
+// A move out of the yard records the value it spends (1 or 6), like every other move.
+TEST_F(RulesAudit, EntryMovesTraceTheValueUsed) {
+    struct Case {
+        const char* name;
+        std::vector<int> dice;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a lone 1 opens the yard", {1}, 1},
+        {"a 6 then a 3: the 6 opens the yard", {6, 3}, 6},
+    };
+    for (const Case& c : cases) {
+        engine::Trace::Instance().StartCapture();
+        Start(Opts(AIMODE, 2, c.dice));
+        RunToFirstTurn();
+        for (size_t i = 0; i < c.dice.size(); ++i) {
+            TapDice(0);
+            engine.RunFor(0.6);
+        }
+        engine.RunFor(1.2);
+        auto events = engine::Trace::Instance().StopCapture();
+        auto move = std::find_if(events.begin(), events.end(),
+                                 [](const nlohmann::json& e) { return e["event"] == "move"; });
+        ASSERT_NE(move, events.end()) << c.name;
+        EXPECT_EQ((*move)["from"], -1) << c.name;
+        EXPECT_EQ((*move)["to"], 0) << c.name;
+        EXPECT_EQ((*move)["value"], c.expected) << c.name;
+        gm.reset();
+    }
+}
+
+// The countdown runs out while a token leaves the yard: the entry lands, then the timeout charges
+// the seat a life and passes the turn once, as it does for a walk.
+TEST_F(RulesAudit, TimeoutDuringAnEntryChargesALifeAndPassesTheTurnOnce) {
+    Start(Opts(LOCAL, 2, {1}));
+    RunToFirstTurn();
+    double t0 = engine.Now();
+    int turns = gm->TurnCount();
+    engine.RunFor(t0 + 29.9 - engine.Now());
+    TapDice(0);  // the 1 enters token 0 by itself, landing 1.1 s later
+    engine.RunFor(t0 + 31.05 - engine.Now());
+    EXPECT_TRUE(gm->MoveInProgress);
+    EXPECT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(1.0);
+    EXPECT_EQ(Token(0, 0).Index, 0);
+    EXPECT_EQ(gm->Game[0]->Life, 2);
+    EXPECT_EQ(gm->UIPlayer[0].LivesShown(), 2);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    EXPECT_EQ(gm->TurnCount(), turns + 1);
+}
+
+// The clock that started ticking at "06" stops with the match: the results overlay has no
+// countdown.
+TEST_F(RulesAudit, ClockStopsWhenTheMatchEnds) {
+    Start(Opts(LOCAL, 2));
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 1000));
+    std::vector<std::string> ticks = ClockCalls();
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks.back(), "pause 7");
+    EXPECT_EQ(gm->Winner, std::vector<int>{2});
+}
+
+// Five or more tokens on a square are grouped by their owner's seat position (PlayerID), which
+// is what a rotated seat list changes, not by the seat the token was drawn for.
+TEST(RulesAuditBoard, CrowdedSquareGroupsByOwnerSeatPosition) {
+    engine::VirtualClock clock;
+    engine::Engine engine{clock};
+    engine::Node layer{"layer"};
+    layer.SetSize({1080, 1080});
+    Board board{layer, 72};
+    // Owners as a rotation by one would set them: drawn seat s belongs to position (s + 1) % 4.
+    for (int s = 0; s < kSeats; ++s) {
+        for (Player& p : board.Game[static_cast<size_t>(s)]->Player) {
+            p.PlayerID = (s + 1) % kSeats;
+        }
+    }
+    GridElement& sq = *board.Game[0]->Way[16];
+    const int drawn[] = {0, 0, 0, 1, 1};  // owners 1, 1, 1, 2, 2
+    std::vector<int> next(4, 0);
+    for (int seat : drawn) {
+        Player& p = board.Token(seat, next[static_cast<size_t>(seat)]++);
+        p.IsActive = true;
+        sq.Players.push_back(&p);
+        Reparent(*p.view, *sq.node);
+    }
+    board.setChild.SetGridChild(sq);
+    const auto& four = board.setChild.FourPlayer;
+    engine::Vec2 half = sq.node->Size() * 0.5f;
+    for (size_t i = 0; i < sq.Players.size(); ++i) {
+        const Player& p = *sq.Players[i];
+        const TokenNode& t = *p.view;
+        float cx = t.Position().x + t.Size().x / 2 - half.x;
+        float cy = half.y - (t.Position().y + t.Size().y / 2);
+        EXPECT_FLOAT_EQ(cx, four[static_cast<size_t>(p.PlayerID)].offset.x) << "arrival " << i;
+        // Owner 1 starts at 21, owner 2 at -21; each earlier arrival of the owner 5 further.
+        int later = 0;
+        for (size_t j = i + 1; j < sq.Players.size(); ++j) {
+            later += sq.Players[j]->PlayerID == p.PlayerID ? 1 : 0;
+        }
+        EXPECT_FLOAT_EQ(cy, (p.PlayerID < 2 ? 21.0f : -21.0f) + 5.0f * static_cast<float>(later))
+            << "arrival " << i;
+    }
+}
+
+// Hint lines lie on the board under the tokens: the hint layer is drawn before every square and
+// yard of the board layer.
+TEST_F(RulesAudit, HintLinesAreDrawnUnderTheTokens) {
+    Start(Opts(AIMODE, 2));
+    engine::Node& layer = gm->GetBoard().Layer();
+    const auto& children = layer.Children();
+    ASSERT_FALSE(children.empty());
+    EXPECT_EQ(children.front()->Name(), "Hints");
+    EXPECT_TRUE(static_cast<bool>(children.front()->onDraw));
+}
+
+}  // namespace
