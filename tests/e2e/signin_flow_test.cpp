@@ -198,3 +198,28 @@ TEST(SigninScreens, NewVersionShowsTheUpdateScreenWithTheAppUsableBehind) {
     EXPECT_EQ(ludo.Quit(), 0);
     fs::remove_all(dir);
 }
+
+TEST_F(SigninFlow, SeatedPlayerIsTakenBackToTheTable) {
+    std::string token = MakeAccount(server, kMobile, "secret12");
+    {
+        Ludo ludo(server, dir / "data");
+        LoginThroughForm(ludo, kMobile, "secret12");
+        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
+        EXPECT_EQ(ludo.Quit(), 0);
+    }
+    SeatHolder seat(server, token);
+    ASSERT_EQ(seat.ReadLine(15), "seated");
+
+    Ludo ludo(server, dir / "data");
+    bool loadingShown = false;
+    auto board = ludo.WaitFor(
+        [&](const nlohmann::json& d) {
+            loadingShown = loadingShown || (IsVisible(d, "LobbyUI") && IsVisible(d, "HudMessage") &&
+                                            TextOf(d, "HudMessage") == "Loading...");
+            return d.value("scene", -1) == 3;
+        },
+        15);
+    ASSERT_TRUE(board.is_object()) << "the join answer says the player is seated";
+    EXPECT_TRUE(loadingShown);
+    EXPECT_EQ(ludo.Quit(), 0);
+}

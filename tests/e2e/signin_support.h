@@ -69,23 +69,11 @@ inline std::string TextOf(const nlohmann::json& dump, const std::string& name) {
     return n != nullptr ? n->value("text", "") : "";
 }
 
-// The headless game on the real clock, driven line by line through its standard input; each
-// `dump` comes back as one JSON line on its standard output. Killed if it outlives the test.
-class Ludo {
+// A child process with a pipe to its standard input and one from its standard output, killed
+// if it outlives its owner.
+class ChildProcess {
   public:
-    Ludo(const testsupport::DevServer& server, const fs::path& dataDir,
-         std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/src/ludo",
-                                         "--headless",
-                                         "--data-dir",
-                                         dataDir.string(),
-                                         "--api-url",
-                                         server.Url() + "/",
-                                         "--socket-url",
-                                         server.SocketUrl(),
-                                         "--script",
-                                         "-"};
-        args.insert(args.end(), extra.begin(), extra.end());
+    explicit ChildProcess(std::vector<std::string> args) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
             throw std::runtime_error("pipe failed");
@@ -110,7 +98,7 @@ class Ludo {
                 argv.push_back(a.data());
             }
             argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -118,48 +106,40 @@ class Ludo {
         in_ = in[1];
         out_ = out[0];
     }
-    ~Ludo() { Stop(); }
-    Ludo(const Ludo&) = delete;
-    Ludo& operator=(const Ludo&) = delete;
+    virtual ~ChildProcess() { Stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     void Send(const std::string& lines) {
         std::string text = lines.back() == '\n' ? lines : lines + "\n";
         if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-            ADD_FAILURE() << "the game stopped reading its script";
+            ADD_FAILURE() << "the child stopped reading its input";
         }
     }
 
-    // One dump of the widget tree, or null after `seconds` without one.
-    nlohmann::json Dump(double seconds = 20) {
-        Send("dump");
-        std::string line = ReadLine(seconds);
-        return line.empty() ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
-    }
-
-    // Dumps every 0.2 s of game play until `done` holds; the last dump (null on a time-out).
-    nlohmann::json WaitFor(const std::function<bool(const nlohmann::json&)>& done,
-                           double seconds = 15) {
+    // One line of its output, or "" after `seconds` without one.
+    std::string ReadLine(double seconds) {
         auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        nlohmann::json last;
         while (Clock::now() < deadline) {
-            last = Dump();
-            if (last.is_object() && done(last)) {
-                return last;
+            if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
             }
-            Send("wait 0.2");
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[65536];
+                ssize_t n = read(out_, buf, sizeof buf);
+                if (n <= 0) {
+                    return {};
+                }
+                buffer_.append(buf, static_cast<size_t>(n));
+            }
         }
-        ADD_FAILURE() << "timed out waiting; last dump scene " << last.value("scene", -1);
-        return nlohmann::json();
-    }
-    nlohmann::json WaitVisible(const std::string& name, double seconds = 15) {
-        return WaitFor([&](const nlohmann::json& d) { return IsVisible(d, name); }, seconds);
+        return {};
     }
 
-    // Quits and waits (bounded) for the exit code.
-    int Quit(double seconds = 10) {
-        Send("quit");
-        return Wait(seconds);
-    }
+    // Waits (bounded) for the exit code; -1 when it had to be killed.
     int Wait(double seconds) {
         auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (pid_ > 0 && Clock::now() < deadline) {
@@ -194,32 +174,90 @@ class Ludo {
     }
 
   private:
-    std::string ReadLine(double seconds) {
-        auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (Clock::now() < deadline) {
-            if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-                std::string line = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return line;
-            }
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0) {
-                char buf[65536];
-                ssize_t n = read(out_, buf, sizeof buf);
-                if (n <= 0) {
-                    return {};
-                }
-                buffer_.append(buf, static_cast<size_t>(n));
-            }
-        }
-        return {};
-    }
-
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
     std::string buffer_;
     Clock::time_point start_;
+};
+
+// The headless game on the real clock, driven line by line through its standard input; each
+// `dump` comes back as one JSON line on its standard output.
+class Ludo : public ChildProcess {
+  public:
+    Ludo(const testsupport::DevServer& server, const fs::path& dataDir,
+         std::vector<std::string> extra = {})
+        : ChildProcess(Args(server, dataDir, std::move(extra))) {}
+
+    // One dump of the widget tree, or null after `seconds` without one.
+    nlohmann::json Dump(double seconds = 20) {
+        Send("dump");
+        std::string line = ReadLine(seconds);
+        return line.empty() ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
+    }
+
+    // Dumps every 0.2 s of game play until `done` holds; the last dump (null on a time-out).
+    nlohmann::json WaitFor(const std::function<bool(const nlohmann::json&)>& done,
+                           double seconds = 15) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        nlohmann::json last;
+        while (Clock::now() < deadline) {
+            last = Dump();
+            if (last.is_object() && done(last)) {
+                return last;
+            }
+            Send("wait 0.2");
+        }
+        ADD_FAILURE() << "timed out waiting; last dump scene " << last.value("scene", -1);
+        return nlohmann::json();
+    }
+    nlohmann::json WaitVisible(const std::string& name, double seconds = 15) {
+        return WaitFor([&](const nlohmann::json& d) { return IsVisible(d, name); }, seconds);
+    }
+
+    // Quits and waits (bounded) for the exit code.
+    int Quit(double seconds = 10) {
+        Send("quit");
+        return Wait(seconds);
+    }
+
+  private:
+    static std::vector<std::string> Args(const testsupport::DevServer& server,
+                                         const fs::path& dataDir, std::vector<std::string> extra) {
+        std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/src/ludo",
+                                         "--headless",
+                                         "--data-dir",
+                                         dataDir.string(),
+                                         "--api-url",
+                                         server.Url() + "/",
+                                         "--socket-url",
+                                         server.SocketUrl(),
+                                         "--script",
+                                         "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+};
+
+// Another player's device as the server sees it: a socket.io-client in Node that takes a seat
+// at a waiting public table with the session `token`, prints "seated" and keeps the seat until
+// its standard input closes.
+class SeatHolder : public ChildProcess {
+  public:
+    SeatHolder(const testsupport::DevServer& server, const std::string& token)
+        : ChildProcess({"node", "-e", Script(), server.Url(), token}) {}
+
+  private:
+    static std::string Script() {
+        return "const { io } = require('" + std::string(LUDO_SOURCE_DIR) +
+               "/server/node_modules/socket.io-client');"
+               "const [url, token] = process.argv.slice(1);"
+               "const s = io(url, { transports: ['websocket'] });"
+               "s.on('connect', () => s.emit('joinPublicTabel',"
+               " { token, no_of_players: '2', room_fee: '20' },"
+               " (a) => console.log(a && a.status === 0 ? 'refused ' + a.message : 'seated')));"
+               "process.stdin.on('end', () => process.exit(0)); process.stdin.resume();";
+    }
 };
 
 // A fresh data folder per test, removed afterwards.
