@@ -179,6 +179,7 @@ class Link : public std::enable_shared_from_this<Link> {
         callbacks.onOpen = [this, weak] {
             if (weak.lock()) {
                 state_->transportAlive = true;
+                ArmHandshakeTimeout();
             }
         };
         callbacks.onText = [this, weak](std::string_view text) {
@@ -302,6 +303,10 @@ class Link : public std::enable_shared_from_this<Link> {
                 }
                 sioConnected_ = true;
                 attempts_ = 0;
+                if (handshakeTimer_) {
+                    Loop().Cancel(handshakeTimer_);
+                    handshakeTimer_ = 0;
+                }
                 epoch_ = ++state_->epochCounter;
                 in.kind = Inbound::Kind::Connect;
                 in.epoch = epoch_;
@@ -393,6 +398,21 @@ class Link : public std::enable_shared_from_this<Link> {
         });
     }
 
+    // The Engine.IO open packet and the CONNECT answer are due within the connect timeout too.
+    void ArmHandshakeTimeout() {
+        std::weak_ptr<Link> weak = weak_from_this();
+        handshakeTimer_ = Loop().After(state_->options.connectTimeout, [weak] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->handshakeTimer_ = 0;
+            if (!self->sioConnected_) {
+                self->Drop("Socket.IO handshake timed out");
+            }
+        });
+    }
+
     // Dead when nothing came in for pingInterval + pingTimeout. The check runs at the end of
     // the window rather than being re-armed for every frame.
     void ArmPingCheck(std::chrono::steady_clock::duration after) {
@@ -423,6 +443,10 @@ class Link : public std::enable_shared_from_this<Link> {
             Loop().Cancel(reconnectTimer_);
             reconnectTimer_ = 0;
         }
+        if (handshakeTimer_) {
+            Loop().Cancel(handshakeTimer_);
+            handshakeTimer_ = 0;
+        }
     }
 
     void CloseTransport() {
@@ -442,6 +466,7 @@ class Link : public std::enable_shared_from_this<Link> {
     std::mt19937 random_;
     NetLoop::TimerId pingTimer_ = 0;
     NetLoop::TimerId reconnectTimer_ = 0;
+    NetLoop::TimerId handshakeTimer_ = 0;
     std::chrono::steady_clock::time_point lastReceived_;
     std::chrono::steady_clock::duration pingWindow_{};
     int64_t maxPayload_ = 1000000;
@@ -566,8 +591,9 @@ void SocketIoClient::State::Handle(Inbound& in, std::string_view bytes) {
             if (destroyed) {
                 return;
             }
-            if (cached != argsCache.end()) {
-                cached->second = std::move(args);
+            // Looked up again: the handlers may have run anything.
+            if (auto slot = argsCache.find(name); slot != argsCache.end()) {
+                slot->second = std::move(args);
             } else if (argsCache.size() < kArgsCacheSize) {
                 argsCache.emplace(std::move(name), std::move(args));
             } else {

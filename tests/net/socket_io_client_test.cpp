@@ -385,6 +385,18 @@ TEST(SocketIoClientTest, ReportsConnectErrorsAndKeepsTrying) {
     EXPECT_FALSE(Pump(
         l.engine, [&] { return l.Count("connect_error") > 3; }, 0.6));
 
+    // A WebSocket that opens but never starts Engine.IO counts as a failed attempt.
+    NodeServer silent({"--silent"});
+    SocketIoOptions mute = Fast(silent.Url());
+    mute.connectTimeout = 0.3;
+    mute.reconnection = false;
+    Harness m(mute);
+    m.client.Connect();
+    ASSERT_TRUE(Pump(
+        m.engine, [&] { return m.Count("connect_error") == 1; }, 5));
+    EXPECT_EQ(m.seen.back().second[0]["message"], "Socket.IO handshake timed out");
+    EXPECT_EQ(m.engine.ExchangesInFlight(), 0);
+
     Harness bad(Fast("gopher://nowhere"));
     bad.client.Connect();
     ASSERT_TRUE(Pump(
