@@ -39,7 +39,8 @@ engine::Task GameManager::Timer(int seat) {
 
 void GameManager::Action_Skip() {
     sound_->PlayTapSound();
-    if (MoveInProgress || over_) {
+    // Before the first turn there is no turn to skip (the start sequence is still running).
+    if (MoveInProgress || over_ || turns_ == 0) {
         return;
     }
     TimeoutOrSkip(CurrentTurn, true);

@@ -66,6 +66,9 @@ void GameManager::BuildView(engine::Node& root) {
         UIPlayer.push_back(PlayerUI::Build(root, s, rects[s], s >= 2));
         PlayerUI& panel = UIPlayer.back();
         Game[static_cast<size_t>(s)]->Dice = panel.DiceImage;
+        // No die is thrown before the first turn shows the die of its seat.
+        panel.DiceImage->SetActive(false);
+        panel.DiceImage->SetInteractable(false);
         Game[static_cast<size_t>(s)]->EmojiPos = panel.ProfilePic;
         turnTimer.images.push_back(panel.profileboard);
         panel.profileboard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {

@@ -151,3 +151,47 @@ TEST_F(RulesAudit, HintLinesAreDrawnUnderTheTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing a person presses during the 3.2 s start sequence plays: no die is thrown and no turn
+// is skipped before the first turn, which then opens as usual with every life intact.
+TEST_F(RulesAudit, PressesBeforeTheFirstTurnDoNothing) {
+    struct Case {
+        const char* name;
+        int players;
+        double at;
+        bool skip;  // else the die of seat 2, the seat the first turn is chosen from
+        int firstSeat;
+    };
+    const Case cases[] = {
+        {"die of seat 2, four seats", 4, 1.0, false, 3},
+        {"die of seat 2, two seats", 2, 1.0, false, 0},
+        {"skip before the seats are marked available", 2, 0.1, true, 0},
+        {"skip during the start", 4, 1.0, true, 3},
+    };
+    for (const Case& c : cases) {
+        engine::Trace::Instance().StartCapture();
+        Start(Opts(LOCAL, c.players));
+        engine.RunFor(c.at);
+        if (c.skip) {
+            engine.GetInput().Tap(*gm->btnSkip);
+        } else {
+            engine.GetInput().Tap(*gm->Game[2]->Dice);
+        }
+        RunToFirstTurn();
+        engine.RunFor(0.5);
+        auto events = engine::Trace::Instance().StopCapture();
+        EXPECT_FALSE(gm->IsOver()) << c.name;
+        EXPECT_EQ(gm->TurnCount(), 1) << c.name;
+        EXPECT_EQ(gm->CurrentTurn, c.firstSeat) << c.name;
+        EXPECT_TRUE(gm->DiceArray.empty()) << c.name;
+        EXPECT_EQ(events.size(), 1u) << c.name << ": only the first turn";
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(gm->Game[static_cast<size_t>(s)]->Life, 3) << c.name << " seat " << s;
+        }
+        gm.reset();
+    }
+}
+
+}  // namespace
