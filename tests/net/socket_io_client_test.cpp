@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/task_scope.h"
 #include "net/socket_io_fixture.h"
 
 namespace net {
@@ -146,6 +147,27 @@ TEST(SocketIoClientTest, HandlersRunInOrderAndOffRemovesThem) {
     EXPECT_EQ(calls.size(), 3u);
 }
 
+// The server's pings are answered, so a link with short ping timings lives on by itself.
+TEST(SocketIoClientTest, AnswersPingsAndStaysConnected) {
+    NodeServer server({"--ping-interval", "100", "--ping-timeout", "100"});
+    Harness h(Fast(server.Url()));
+    ASSERT_TRUE(h.ConnectAndWait());
+    EXPECT_FALSE(Pump(
+        h.engine, [&] { return h.Count("disconnect") > 0; }, 1.5));
+    json echoed;
+    h.client.On("echo", [&](const json& args) { echoed = args; });
+    h.client.Emit("echo", "alive");
+    ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
+    EXPECT_EQ(h.Count("connect"), 1);
+}
+
+// (GCC 12 cannot take braced JSON literals inside a coroutine, hence the plain steps.)
+engine::Task AwaitEcho(SocketIoClient& client, json& out) {
+    nlohmann::ordered_json payload;
+    payload["status"] = 1;
+    out = co_await client.EmitWithAck(std::string("echo_ack"), payload);
+}
+
 // An idle link holds no exchange, so the virtual clock may jump; a pending acknowledgement
 // and a connection attempt do.
 TEST(SocketIoClientTest, HoldsAnExchangeOnlyWhileSomethingIsInFlight) {
@@ -165,6 +187,13 @@ TEST(SocketIoClientTest, HoldsAnExchangeOnlyWhileSomethingIsInFlight) {
     EXPECT_EQ(engine.ExchangesInFlight(), 1);
     EXPECT_TRUE(engine.RunUntil([&] { return acked; }, 10));
     EXPECT_EQ(engine.ExchangesInFlight(), 0);
+
+    // The same awaited from a timed sequence.
+    json answer;
+    engine::TaskScope scope;
+    scope.Start(AwaitEcho(client, answer));
+    EXPECT_TRUE(engine.RunUntil([&] { return !answer.is_null(); }, 10));
+    EXPECT_EQ(answer, (json{{"status", 1}}));
 }
 
 TEST(SocketIoClientTest, ServerDisconnectLeavesItClosedUntilConnectIsCalled) {
