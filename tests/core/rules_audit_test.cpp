@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,134 @@ TEST_F(RulesAudit, PressesBeforeTheFirstTurnDoNothing) {
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(gm->Game[static_cast<size_t>(s)]->Life, 3) << c.name << " seat " << s;
         }
+        gm.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What is wrong with the board now, if anything: every token in at most one square's list, an
+// active token of a seat still playing in exactly the list of its own square whenever no token
+// is moving, a token in the yard at index -1, a finished one at 56, at most three held values.
+std::string BoardFault(GameManager& gm) {
+    std::map<const Player*, const GridElement*> listedOn;
+    for (const auto& square : gm.GetBoard().Squares()) {
+        for (const Player* p : square->Players) {
+            if (listedOn.count(p) != 0) {
+                return "a token listed on two squares";
+            }
+            listedOn[p] = square.get();
+        }
+    }
+    for (int s = 0; s < kSeats; ++s) {
+        const GameElements& g = *gm.Game[static_cast<size_t>(s)];
+        for (const Player& p : g.Player) {
+            std::string who = " (seat " + std::to_string(s) + " token " +
+                              std::to_string(p.MyOwnID) + " index " + std::to_string(p.Index) + ")";
+            if (!p.IsActive && p.Index != -1) {
+                return "a yard token with an index" + who;
+            }
+            if (p.IsFinished && p.Index != kHomeIndex) {
+                return "a finished token off its home square" + who;
+            }
+            bool settled = !gm.MoveInProgress && g.ISAvailable && p.IsActive;
+            if (settled &&
+                (listedOn.count(&p) == 0 || listedOn[&p] != g.Way[static_cast<size_t>(p.Index)])) {
+                return "a token not listed on its own square" + who;
+            }
+        }
+    }
+    return gm.DiceArray.size() > 3 ? "more than three held values" : "";
+}
+
+// The turns of a traced match follow the seat order; the same seat plays again only to roll
+// after a first or second six or for a bonus earned by a capture or a token home.
+void ExpectSoundTurnOrder(const std::vector<nlohmann::json>& events, int players,
+                          const std::string& label) {
+    int prev = -1;
+    int bonus = 0;
+    int rolls = 0;
+    int lastRoll = 0;
+    std::set<int> retired;
+    for (const nlohmann::json& e : events) {
+        const std::string kind = e["event"];
+        if (kind == "retire") {
+            retired.insert(e["seat"].get<int>());
+        } else if (kind == "capture" || kind == "home") {
+            ++bonus;
+        } else if (kind == "timeout" || kind == "skip") {
+            bonus = 0;
+            lastRoll = 0;
+        } else if (kind == "roll") {
+            ++rolls;
+            lastRoll = e["value"];
+        } else if (kind == "move") {
+            lastRoll = 0;
+        } else if (kind == "turn") {
+            int seat = e["seat"];
+            if (prev >= 0 && seat == prev) {
+                bool rollAgain = lastRoll == 6 && rolls > 0 && rolls < 3 && bonus <= 0;
+                if (!rollAgain) {
+                    EXPECT_GT(bonus, 0) << label << ": unearned turn at " << e["t"];
+                    --bonus;
+                    rolls = 0;
+                }
+            } else if (prev >= 0) {
+                int expected = players == 4 ? (prev + 1) % 4 : (prev + 2) % 4;
+                while (players == 4 && retired.count(expected) != 0) {
+                    expected = (expected + 1) % 4;
+                }
+                EXPECT_EQ(seat, expected) << label << " at " << e["t"];
+                EXPECT_LE(bonus, 0) << label << ": a bonus passed over at " << e["t"];
+                bonus = 0;
+                rolls = 0;
+            }
+            prev = seat;
+            lastRoll = 0;
+        }
+    }
+}
+
+// Matches under presses at random moments (dice of any seat, any token, value buttons, skip),
+// from the very first frame: the board stays consistent and no turn is doubled or lost.
+TEST_F(RulesAudit, RandomPressesKeepTheBoardAndTheTurnOrderSound) {
+    for (int seed = 1; seed <= 24; ++seed) {
+        auto o = Opts(seed % 2 != 0 ? AIMODE : LOCAL, seed % 3 != 0 ? 4 : 2);
+        o.autoplay = seed % 4 < 2;
+        o.seed = static_cast<uint64_t>(seed);
+        std::string label = "seed " + std::to_string(seed);
+        engine::Trace::Instance().StartCapture();
+        Start(o);
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        double end = engine.Now() + 2000;
+        engine::Input& input = engine.GetInput();
+        while (!gm->IsOver() && engine.Now() < end) {
+            engine.RunFor(1.0 / 30);
+            switch (rng() % 20) {
+                case 0:
+                    input.Tap(*gm->Game[rng() % 4]->Dice);
+                    break;
+                case 1:
+                    input.Tap(
+                        *Token(static_cast<int>(rng() % 4), static_cast<int>(rng() % 4)).view);
+                    break;
+                case 2:
+                    input.Tap(*gm->dbuttons[rng() % 3]);
+                    break;
+                case 3:
+                    if (rng() % 200 == 0) {
+                        input.Tap(*gm->btnSkip);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            std::string fault = BoardFault(*gm);
+            ASSERT_EQ(fault, "") << label << " at " << engine.Now();
+        }
+        ExpectSoundTurnOrder(engine::Trace::Instance().StopCapture(), o.noOfPlayer, label);
         gm.reset();
     }
 }
