@@ -42,6 +42,12 @@ void GameManager::Action_MovePlayer(int token) {
 void GameManager::OpenValuePopup(int token) {
     Player& p = board_->Token(CurrentTurn, token);
     engine::Rect tokenBox = p.view->WorldBounds();
+    // As wide as the buttons it shows, the edge markers at its ends.
+    size_t shown = std::min(DiceArray.size(), dbuttons.size());
+    float width = 15 + 105 * static_cast<float>(shown);
+    ValueSelectionPanel->SetSize({width, ValueSelectionPanel->Size().y});
+    valueSelectionContainer->SetSize({width, valueSelectionContainer->Size().y});
+    rightHandle->SetPosition({width - 1, 0});
     engine::Vec2 size = ValueSelectionPanel->Size();
     ValueSelectionPanel->SetPosition(
         {tokenBox.Center().x - size.x / 2, tokenBox.y - size.y - 0.3f * 100.0f});

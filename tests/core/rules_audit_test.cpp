@@ -326,3 +326,34 @@ TEST_F(RulesAudit, RandomPressesKeepTheBoardAndTheTurnOrderSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value popup is as wide as the buttons it shows, centred over the token when there is room.
+TEST_F(RulesAudit, ValuePopupFitsItsButtons) {
+    struct Case {
+        std::vector<int> dice;
+        size_t shown;
+    };
+    const Case cases[] = {{{6, 1}, 2}, {{6, 6, 1}, 3}};
+    for (const Case& c : cases) {
+        Start(Opts(AIMODE, 2, c.dice));
+        Place(0, 1, 20);  // mid-board, room on both sides
+        RunToFirstTurn();
+        for (size_t i = 0; i < c.dice.size(); ++i) {
+            TapDice(0);
+            engine.RunFor(0.6);
+        }
+        ASSERT_TRUE(engine.GetInput().Tap(*Token(0, 1).view));
+        engine.RunFor(0.05);
+        ASSERT_TRUE(gm->ValueSelectionPanel->Active());
+        engine::Rect frame = gm->valueSelectionContainer->WorldBounds();
+        engine::Rect last = gm->dbuttons[c.shown - 1]->WorldBounds();
+        EXPECT_FLOAT_EQ(frame.x + frame.w, last.x + last.w + 15) << c.shown << " values";
+        EXPECT_NEAR(frame.x + frame.w / 2, Token(0, 1).view->WorldBounds().Center().x, 0.5)
+            << c.shown << " values";
+        gm.reset();
+    }
+}
+
+}  // namespace
