@@ -96,6 +96,8 @@ TEST(SocketIoPacketTest, DecodesTheDocumentedPackets) {
              {R"(2["hello","world"])", SocketIoType::Event, "/", {}, R"(["hello","world"])"},
              {R"(212["foo","bar"])", SocketIoType::Event, "/", 12, R"(["foo","bar"])"},
              {R"(2/admin,1["foo"])", SocketIoType::Event, "/admin", 1, R"(["foo"])"},
+             {R"(21["message-with-ack",1,"2",{"3":[true]}])", SocketIoType::Event, "/", 1,
+              R"(["message-with-ack",1,"2",{"3":[true]}])"},
              {R"(31["bar"])", SocketIoType::Ack, "/", 1, R"(["bar"])"},
              {R"(3/admin,13["bar"])", SocketIoType::Ack, "/admin", 13, R"(["bar"])"},
              {"30[]", SocketIoType::Ack, "/", 0, "[]"},
@@ -162,6 +164,8 @@ TEST(SocketIoPacketTest, EncodesEventsAndAcksAsTheServerExpects) {
               R"(423["hello",[1,2]])");
     EXPECT_EQ(EncodeSocketIoAck(1, ordered_json::array({"bar"})), R"(431["bar"])");
     EXPECT_EQ(EncodeSocketIoAck(0, ordered_json::array()), "430[]");
+    EXPECT_EQ(EncodeSocketIoAck(1, ordered_json::parse(R"([1,"2",{"3":[true]}])")),
+              R"(431[1,"2",{"3":[true]}])");
     // Field order is the caller's, and every value goes out as written.
     ordered_json move;
     move["room"] = "970";
