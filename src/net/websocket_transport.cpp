@@ -1,14 +1,18 @@
 #include "net/websocket_transport.h"
 
+#include <netdb.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl.hpp>
@@ -25,8 +29,15 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
+// Lets a thread outside the loop hand a result in for as long as the loop exists.
+struct LoopGate {
+    std::mutex mutex;
+    asio::io_context* io = nullptr;
+};
+
 struct NetLoop::Impl {
     asio::io_context io{1};
+    std::shared_ptr<LoopGate> gate = std::make_shared<LoopGate>();
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
     TimerId nextTimer = 1;
@@ -35,6 +46,7 @@ struct NetLoop::Impl {
 };
 
 NetLoop::NetLoop(double busyPollSeconds) : impl_(std::make_unique<Impl>()) {
+    impl_->gate->io = &impl_->io;
     auto window = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(busyPollSeconds));
     impl_->thread = std::thread([impl = impl_.get(), window] {
@@ -61,6 +73,10 @@ NetLoop::~NetLoop() {
         impl_->thread.detach();
         impl_.release();
         return;
+    }
+    {
+        std::lock_guard lock(impl_->gate->mutex);
+        impl_->gate->io = nullptr;
     }
     Stop();
     impl_->timers.clear();
@@ -118,13 +134,13 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     using Next = std::conditional_t<kTls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
   public:
-    Session(asio::io_context& io, const SocketUrl& url, const WebSocketOptions& options,
-            Callbacks callbacks)
+    Session(asio::io_context& io, std::shared_ptr<LoopGate> gate, const SocketUrl& url,
+            const WebSocketOptions& options, Callbacks callbacks)
         : io_(io),
+          gate_(std::move(gate)),
           url_(url),
           options_(options),
           callbacks_(std::move(callbacks)),
-          resolver_(io),
           deadline_(io) {
         if constexpr (kTls) {
             // The context must be complete before the stream copies its settings.
@@ -153,17 +169,13 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
                 self->Fail("connect timed out");
             }
         });
-        resolver_.async_resolve(
-            url_.host, url_.port,
-            [self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
-                if (ec) {
-                    return self->Fail("resolve: " + ec.message());
-                }
-                beast::get_lowest_layer(*self->ws_)
-                    .async_connect(r, [self](beast::error_code ec2, const tcp::endpoint&) {
-                        self->OnTcpConnected(ec2);
-                    });
-            });
+        beast::error_code ec;
+        auto address = asio::ip::make_address(url_.host, ec);
+        if (!ec) {
+            auto port = static_cast<uint16_t>(std::stoi(url_.port));
+            return Connect({tcp::endpoint(address, port)});
+        }
+        Resolve();
     }
 
     void Send(std::string text) override {
@@ -207,6 +219,57 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     static std::chrono::steady_clock::duration Seconds(double s) {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(s));
+    }
+
+    // Name look-up on a thread of its own rather than Asio's resolver, whose thread the event
+    // loop joins when it is destroyed: a look-up stuck on a dead network would hold that up.
+    // A late answer finds the loop or the session gone and is dropped.
+    void Resolve() {
+        std::thread([gate = gate_, host = url_.host, port = url_.port,
+                     weak = this->weak_from_this()] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+            std::vector<tcp::endpoint> endpoints;
+            for (addrinfo* a = found; rc == 0 && a != nullptr; a = a->ai_next) {
+                tcp::endpoint endpoint;
+                if (a->ai_addrlen <= endpoint.capacity()) {
+                    std::memcpy(endpoint.data(), a->ai_addr, a->ai_addrlen);
+                    endpoint.resize(a->ai_addrlen);
+                    endpoints.push_back(endpoint);
+                }
+            }
+            if (found != nullptr) {
+                freeaddrinfo(found);
+            }
+            std::string problem = rc != 0 ? gai_strerror(rc) : "no address";
+            std::lock_guard lock(gate->mutex);
+            if (gate->io == nullptr) {
+                return;
+            }
+            asio::post(*gate->io, [weak, endpoints = std::move(endpoints), problem] {
+                if (auto self = weak.lock()) {
+                    if (endpoints.empty()) {
+                        self->Fail("resolve: " + problem);
+                    } else {
+                        self->Connect(endpoints);
+                    }
+                }
+            });
+        }).detach();
+    }
+
+    void Connect(const std::vector<tcp::endpoint>& endpoints) {
+        if (closing_ || failed_) {
+            return;
+        }
+        beast::get_lowest_layer(*ws_).async_connect(
+            endpoints,
+            [self = this->shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+                self->OnTcpConnected(ec);
+            });
     }
 
     std::string SetUpTlsContext() {
@@ -391,7 +454,6 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     void Shutdown() {
         failed_ = true;
         beast::error_code ignored;
-        resolver_.cancel();
         deadline_.cancel();
         beast::get_lowest_layer(*ws_).socket().close(ignored);
     }
@@ -408,12 +470,12 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     }
 
     asio::io_context& io_;
+    std::shared_ptr<LoopGate> gate_;
     SocketUrl url_;
     WebSocketOptions options_;
     Callbacks callbacks_;
     ssl::context tlsContext_{ssl::context::tls_client};
     std::string tlsProblem_;
-    tcp::resolver resolver_;
     asio::steady_timer deadline_;
     std::optional<websocket::stream<Next>> ws_;
     beast::flat_buffer buffer_;
@@ -430,8 +492,8 @@ template <bool kTls>
 std::shared_ptr<WebSocket> StartSession(NetLoop& loop, const SocketUrl& url,
                                         const WebSocketOptions& options,
                                         WebSocket::Callbacks callbacks) {
-    auto session =
-        std::make_shared<Session<kTls>>(loop.GetImpl().io, url, options, std::move(callbacks));
+    auto session = std::make_shared<Session<kTls>>(loop.GetImpl().io, loop.GetImpl().gate, url,
+                                                   options, std::move(callbacks));
     session->Start();
     return session;
 }

@@ -439,8 +439,11 @@ TEST(SocketIoClientTest, VerifiesTheServerCertificate) {
     auto certs = sockettest::TestCertificates::Make(dir);
     NodeServer good({"--tls-cert", certs.goodCert, "--tls-key", certs.goodKey});
     NodeServer other({"--tls-cert", certs.otherCert, "--tls-key", certs.otherKey});
-    {
-        SocketIoOptions o = Fast(good.Url("wss"));
+    // By address, and by name (looked up, sent as SNI, checked against the certificate).
+    for (std::string url :
+         {good.Url("wss"), "wss://localhost:" + std::to_string(good.Port()) + "/socket.io/"}) {
+        SCOPED_TRACE(url);
+        SocketIoOptions o = Fast(url);
         o.caFile = certs.ca;
         Harness h(o);
         ASSERT_TRUE(h.ConnectAndWait());
@@ -455,6 +458,7 @@ TEST(SocketIoClientTest, VerifiesTheServerCertificate) {
     for (const auto& c :
          std::vector<Case>{{good.Url("wss"), ""},
                            {other.Url("wss"), certs.ca},
+                           {"wss://localhost:" + std::to_string(other.Port()) + "/", certs.ca},
                            {good.Url("wss"), certs.dir.string() + "/missing.pem"}}) {
         SCOPED_TRACE(c.url + " " + c.caFile);
         SocketIoOptions o = Fast(c.url);
