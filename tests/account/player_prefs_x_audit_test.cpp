@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "account/app_settings.h"
+#include "account/number_text.h"
+#include "account/player_prefs_x.h"
+#include "engine/sqlite_preference_store.h"
+
+namespace {
+
+using account::PlayerPrefsX;
+
+// Stored forms recomputed by hand from the format (keystream, cursor over the mixing text,
+// Base64 of UTF-8) under device keys of other lengths than the main suite's.
+TEST(PlayerPrefsXAuditTest, StoredFormsUnderOtherDeviceKeys) {
+    account::AppSettings::Current() = account::AppSettings{};
+    engine::MemoryPreferenceStore store;
+    PlayerPrefsX::UseStore(&store);
+    struct Case {
+        const char* deviceKey;
+        const char* value;
+        const char* entry;
+        const char* check;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"DEVICE-1234", "hello", "auth_key", "GPRWQBPIBZ", "R1BSV1FCUElCWgwAGgUM"},
+        {"abcdef0123456789", "Zo\xc3\xab \xf0\x9f\x98\x80 \xe2\x82\xb9", "username", "NEIPKZSKBE",
+         "TkVJUEtaU0tCRS0bwp5S8KOpsAbigp4="},
+        {"device-id-xyz", "12.5", "wallet", "HHHWULUBRW", "SEhIV1VMVUJSV1JQX1s="},
+        {"k", "1", "_vibration", "CTVONTWHET", "Q1RWT05UV0hFVHc="},
+    };
+    for (const auto& c : cases) {
+        PlayerPrefsX::SetKey(c.deviceKey);
+        EXPECT_EQ(PlayerPrefsX::CheckValue(std::string(c.value) + c.entry), c.check) << c.entry;
+        EXPECT_EQ(PlayerPrefsX::Encrypt(c.value, c.entry), c.stored) << c.entry;
+        PlayerPrefsX::SetString(c.entry, c.value);
+        EXPECT_EQ(store.GetString(c.entry), c.stored) << c.entry;
+        EXPECT_EQ(PlayerPrefsX::GetString(c.entry), c.value) << c.entry;
+    }
+    PlayerPrefsX::UseStore(nullptr);
+}
+
+TEST(PlayerPrefsXAuditTest, FloatTextForm) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {250.0f, "250"},
+        {12.5f, "12.5"},
+        {0.0f, "0"},
+        {1e7f, "1E+07"},
+        {14.75f, "14.75"},
+        {0.1f, "0.1"},
+        {16777217.0f, "1.677722E+07"},
+        {9999999.0f, "9999999"},
+        {99999995.0f, "9.999999E+07"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {-3.75f, "-3.75"},
+        {123.456789f, "123.4568"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(account::FloatToText(c.value), c.text) << c.value;
+    }
+}
+
+}  // namespace
