@@ -192,7 +192,7 @@ void TitleScreen::SetPassword(const std::string& value) {
 
 void TitleScreen::CheckSettings() {
     if (auto* sound = core::SoundManager::Instance()) {
-        sound->SetSoundStateMusic(sound->SoundStateMusic());
+        sound->ApplyStoredSoundStateMusic();
     }
 }
 

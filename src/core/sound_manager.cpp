@@ -27,10 +27,14 @@ bool SoundManager::StoredSoundStateMusic(engine::Engine& engine) {
     return engine.Prefs().GetInt(kMusicKey, 1) != 0;
 }
 
-void SoundManager::StartMusic() {
-    // A player who muted the game must not hear the music before the menu applies the switch.
+void SoundManager::ApplyStoredSoundStateMusic() {
     soundStateMusic_ = StoredSoundStateMusic(engine_);
     engine_.Audio().SetMasterVolume(soundStateMusic_ ? 1.0f : 0.0f);
+}
+
+void SoundManager::StartMusic() {
+    // A player who muted the game must not hear the music before the menu applies the switch.
+    ApplyStoredSoundStateMusic();
     Play(BG, TitleBg, 1, true);
 }
 

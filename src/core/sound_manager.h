@@ -84,6 +84,9 @@ class SoundManager {
     bool SoundStateBG() const { return soundStateBG_; }
     // The stored master switch (absent means on).
     static bool StoredSoundStateMusic(engine::Engine& engine);
+    // Takes the switch and the master volume from the stored entry, writing nothing (the entry
+    // may be gone after the store was erased, which means on).
+    void ApplyStoredSoundStateMusic();
 
     // The one haptic signal: the local player's turn begins. The caller passes the profile's
     // "_vibration" switch.
