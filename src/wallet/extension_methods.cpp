@@ -172,9 +172,11 @@ std::string ExtensionMethods::JsonToString(const std::string& target, const std:
             return {};
         }
         // As a regular-expression split does: the text before the first match, then what the
-        // match's groups captured, then the text up to the next match.
-        if (first.size() > 1) {
-            return first[1].str();
+        // match's groups that took part captured, then the text up to the next match.
+        for (size_t group = 1; group < first.size(); ++group) {
+            if (first[group].matched) {
+                return first[group].str();
+            }
         }
         auto start = first.suffix().first;
         auto from = start;

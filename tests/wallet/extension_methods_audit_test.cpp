@@ -54,3 +54,11 @@ TEST(ExtensionMethodsAuditTest, IndianGrouping) {
 }
 
 }  // namespace
+
+// A split puts only the groups that took part in a match among the pieces; an alternative that
+// captured nothing adds no empty piece.
+TEST(ExtensionMethodsAuditTest, SplitSkipsGroupsThatDidNotTakePart) {
+    EXPECT_EQ(ExtensionMethods::JsonToString("a,b;c", "(;)|,"), "b");
+    EXPECT_EQ(ExtensionMethods::JsonToString("a;b,c", "(;)|,"), ";");
+    EXPECT_EQ(ExtensionMethods::JsonToString("a=b", "(x)?(=)"), "=");
+}
