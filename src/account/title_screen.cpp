@@ -53,9 +53,10 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
             }
         }
     };
+    // The back key is no button: it opens the exit question without the tap sound.
     backHandler_ = engine_.GetInput().PushBackHandler([this] {
         if (ExitUI && !ExitUI->Active()) {
-            Action_Exit_Open();
+            ShowPanel(ExitUI, true);
         }
         return true;
     });

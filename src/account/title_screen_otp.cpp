@@ -36,7 +36,12 @@ engine::Task TitleScreen::OtpVerifyProcess(std::string code) {
     if (answer.body.empty() || !answer.isJsonObject) {
         co_return;
     }
-    if (answer.status == 1 && StoreProfile(answer.data, ProfileRecordRules::OtpVerify())) {
+    if (answer.status == 1) {
+        // A confirmation whose profile cannot be read is dropped whole (logged), like every
+        // other sign-in answer: its success message must not be shown over the code input.
+        if (!StoreProfile(answer.data, ProfileRecordRules::OtpVerify())) {
+            co_return;
+        }
         SetUserData();
         // The lobby needs its socket session; a sign-up has not registered one yet.
         StartRegisterSocketLater();
