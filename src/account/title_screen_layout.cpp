@@ -171,6 +171,13 @@ void TitleScreen::BuildLayout(engine::Node& root) {
     tick->shape = engine::Image::Shape::Circle;
     tick->tint = kGreen;
     tick->SetRect({(kWidth - 220) / 2, 420, 220, 220});
+    // The check mark on the green disc.
+    tick->onDraw = [](engine::Painter& painter, const engine::Node& node) {
+        engine::Color white = engine::Color{255, 255, 255, 255}.WithAlpha(node.EffectiveAlpha());
+        painter.Line({58, 114}, {96, 152}, white, 22);
+        painter.Line({96, 152}, {164, 80}, white, 22);
+        painter.FillCircle({96, 152}, 11, white);
+    };
     ForgotSuccessMsg = MakeText(*FOrgotSuccessUI, "ForgotSuccessMsg", "",
                                 {kMargin, 700, kContentWidth, 120}, kBodyFont, kOnDark);
     Bind(MakeButton(*FOrgotSuccessUI, "btnForgotSuccessOk", "OK", "Action_OK_ForgotSuccess",
