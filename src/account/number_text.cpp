@@ -49,16 +49,67 @@ std::string FloatToText(float value) {
     if (value == 0) {
         return "0";
     }
-    char buffer[32];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    std::string text(buffer, result.ptr);
-    for (char& c : text) {
-        if (c == 'e') {
-            c = 'E';
+    // The exact decimal expansion (a float has at most 112 significant digits), rounded to 7
+    // digits with halves away from zero as the platform's general format does (123456.25 shows
+    // as 123456.3, not the half-to-even 123456.2).
+    char buffer[160];
+    auto exact = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                               std::chars_format::scientific, 120);
+    std::string_view text(buffer, static_cast<size_t>(exact.ptr - buffer));
+    size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    constexpr size_t kDigits = 7;
+    // "d.ddd…": the leading digit, then the fraction digits after the point.
+    std::string digits(1, text[0]);
+    digits.append(text.substr(2, kDigits - 1));
+    bool up = text[kDigits + 1] >= '5';
+    if (up) {
+        size_t i = kDigits;
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        } else {
+            ++digits[i - 1];
         }
     }
-    return text;
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= static_cast<int>(kDigits) || exponent < -4) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += exponent < 0 ? "E-" : "E+";
+        std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
+        if (power.size() < 2) {
+            out += '0';
+        }
+        out += power;
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else {
+        size_t whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits;
+            out.append(whole - digits.size(), '0');
+        } else {
+            out.append(digits, 0, whole);
+            out += '.';
+            out.append(digits, whole);
+        }
+    }
+    return out;
 }
 
 std::optional<int> ParseInt(std::string_view text) {
