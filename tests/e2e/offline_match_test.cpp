@@ -97,7 +97,15 @@ void ExpectBoardDrawn(const std::string& path, int localColor) {
     EXPECT_TRUE(Near(at(0.3f * cell, top + 9.3f * cell), mine[0], mine[1], mine[2])) << "own yard";
     EXPECT_TRUE(Near(at(14.7f * cell, top + 0.3f * cell), opposite[0], opposite[1], opposite[2]))
         << "opposite yard";
-    EXPECT_TRUE(Near(at(0.5f * cell, top + 7.5f * cell), 255, 255, 255)) << "a loop square";
+    // Tokens and move hints may cover any one loop square at the moment of the shot: most of the
+    // plain squares of the left arm must still show white.
+    int whiteSquares = 0;
+    for (float row : {6.5f, 8.5f}) {
+        for (float column : {0.5f, 3.5f, 4.5f, 5.5f}) {
+            whiteSquares += Near(at(column * cell, top + row * cell), 255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(whiteSquares, 5) << "the loop squares";
     EXPECT_TRUE(Near(at(7.5f * cell, top + 12.5f * cell), mine[0], mine[1], mine[2]))
         << "own home column";
 }
