@@ -2,14 +2,42 @@
 
 namespace account {
 
-std::string TrimWhitespace(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) {
-        return {};
+namespace {
+
+// The length of the white-space character (ASCII or Unicode, as a copied number or name can
+// carry a no-break space) that starts `text`, or 0.
+size_t LeadingSpace(std::string_view text) {
+    static constexpr std::string_view kSpaces[] = {
+        " ",      "\t",     "\n",     "\v",     "\f",     "\r",     "\u0085", "\u00A0", "\u1680",
+        "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
+        "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+    for (std::string_view space : kSpaces) {
+        if (text.starts_with(space)) {
+            return space.size();
+        }
     }
-    size_t last = text.find_last_not_of(kSpace);
-    return std::string(text.substr(first, last - first + 1));
+    return 0;
+}
+
+size_t TrailingSpace(std::string_view text) {
+    for (size_t n = 1; n <= 3 && n <= text.size(); ++n) {
+        if (LeadingSpace(text.substr(text.size() - n)) == n) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string TrimWhitespace(std::string_view text) {
+    while (size_t n = LeadingSpace(text)) {
+        text.remove_prefix(n);
+    }
+    while (size_t n = TrailingSpace(text)) {
+        text.remove_suffix(n);
+    }
+    return std::string(text);
 }
 
 std::string CheckSignupForm(const SignupForm& form) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "account/signup_checks.h"
 #include "core/sound_manager.h"
 #include "engine/audio_output.h"
 #include "title_fixture.h"
@@ -200,4 +201,24 @@ TEST_F(TitleAudit, OtpConfirmationWithAnUnreadableProfileIsDroppedWhole) {
     EXPECT_FALSE(Shown(menu->LobbyUI));
     EXPECT_TRUE(feedback->hudShown) << "left to the indicator's watchdog";
     EXPECT_NE(GameDefaults::USERNAME(), "ravi_k");
+}
+
+TEST(TitleAuditTrim, UnicodeWhiteSpaceIsTrimmedLikeAsciiSpace) {
+    struct Case {
+        const char* typed;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"  9876543210\t", "9876543210"},
+        {"\u00A09876543210\u00A0", "9876543210"},
+        {"\u3000ravi\u2003\u202F", "ravi"},
+        {"ravi\u00A0kumar", "ravi\u00A0kumar"},
+        {"\u00A0 \u2009", ""},
+        // A zero-width space is no white space; an "é" ends in a byte no space ends with.
+        {"\u200Bravi", "\u200Bravi"},
+        {"caf\u00E9", "caf\u00E9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(account::TrimWhitespace(c.typed), c.sent) << c.typed;
+    }
 }
