@@ -145,20 +145,25 @@ std::shared_ptr<platform::SecretStore> OpenPasswordStore(engine::Engine& engine)
     std::shared_ptr<platform::SecretStore> store = platform::OpenSecretStore(
         AppSettings::Current().appId, engine.DataDir(), std::move(fallback));
     if (store->IsSystemStore()) {
-        // A password an older run kept in the profile moves to the Secret Service.
-        std::string old = RememberedLogin::Password();
-        if (!old.empty()) {
-            if (store->Get("password").empty()) {
-                store->Set("password", old);
-            }
-            engine.Prefs().DeleteKey("password");
-            engine.Prefs().Save();
-        }
+        MovePasswordToSecretStore(engine, *store);
     }
     return store;
 }
 
 }  // namespace
+
+void MovePasswordToSecretStore(engine::Engine& engine, platform::SecretStore& store) {
+    std::string old = RememberedLogin::Password();
+    if (old.empty()) {
+        return;
+    }
+    // A secret store that refuses the value (a locked keyring) leaves the profile's copy.
+    if (store.Get("password").empty() && !store.Set("password", old)) {
+        return;
+    }
+    engine.Prefs().DeleteKey("password");
+    engine.Prefs().Save();
+}
 
 TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
                                             std::shared_ptr<LobbySocket> socket) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/signup_checks.h"
+#include "account/title_screen_scene.h"
 #include "core/sound_manager.h"
 #include "engine/audio_output.h"
 #include "title_fixture.h"
@@ -221,4 +222,22 @@ TEST(TitleAuditTrim, UnicodeWhiteSpaceIsTrimmedLikeAsciiSpace) {
     for (const auto& c : cases) {
         EXPECT_EQ(account::TrimWhitespace(c.typed), c.sent) << c.typed;
     }
+}
+
+TEST_F(TitleAudit, AnOlderPasswordLeavesTheProfileOnlyOnceTheSecretStoreKeepsIt) {
+    class RefusingSecrets final : public platform::SecretStore {
+      public:
+        std::string Get(const std::string&) override { return {}; }
+        bool Set(const std::string&, const std::string&) override { return false; }
+        void Remove(const std::string&) override {}
+        bool IsSystemStore() const override { return true; }
+    };
+    account::RememberedLogin::SetPassword("older-pw");
+    RefusingSecrets refusing;
+    account::MovePasswordToSecretStore(engine, refusing);
+    EXPECT_EQ(account::RememberedLogin::Password(), "older-pw");
+
+    account::MovePasswordToSecretStore(engine, *secrets);
+    EXPECT_EQ(secrets->values["password"], "older-pw");
+    EXPECT_EQ(account::RememberedLogin::Password(), "");
 }
