@@ -71,6 +71,11 @@ engine::Task TitleScreen::StartSequence() {
         co_return;
     }
     if (!StoreProfile(answer.data, ProfileRecordRules::Start())) {
+        // Nothing restored (logged): the title panel rather than an empty menu, and the token
+        // stays for the next start.
+        Slide(TitleUI, Axis::Y, 0);
+        services_.feedback->HudHide();
+        FinishStart();
         co_return;
     }
     HideChangePasswordFor(answer.data);
