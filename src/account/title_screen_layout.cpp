@@ -216,6 +216,7 @@ void TitleScreen::BuildLayout(engine::Node& root) {
     inpCPNewPws2 = MakeInput(*card, "inpCPNewPws2", "Repeat new password", y += kRow,
                              InputField::Content::Password, 40, cw - 80);
     txtChangePwsinfo = MakeInfo(*card, "txtChangePwsinfo", y += kRow, 40, cw - 80);
+    txtChangePwsinfo->textColor = kError;
     Bind(MakeButton(*card, "btnChangePassword", "CHANGE", "Action_Change_Password",
                     {40, y + 80, (cw - 100) / 2, kButtonHeight}),
          [this] { Action_Change_Password(); });

@@ -58,7 +58,7 @@ engine::Text* MakeText(engine::Node& parent, const std::string& name, const std:
 
 engine::Text* MakeInfo(engine::Node& parent, const std::string& name, float y, float x,
                        float width) {
-    return MakeText(parent, name, "", {x, y, width, 60}, kInfoFont, kError,
+    return MakeText(parent, name, "", {x, y, width, 60}, kInfoFont, kErrorOnDark,
                     engine::TextAlign::Center, false);
 }
 

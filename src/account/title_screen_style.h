@@ -39,6 +39,8 @@ inline constexpr engine::Color kMutedInk{104, 108, 130, 255};
 inline constexpr engine::Color kOnDark{245, 246, 255, 255};
 inline constexpr engine::Color kGold{255, 193, 7, 255};
 inline constexpr engine::Color kError{211, 47, 47, 255};
+// Messages on the dark panels: a lighter red that stays readable there.
+inline constexpr engine::Color kErrorOnDark{255, 112, 102, 255};
 inline constexpr engine::Color kRed{229, 57, 53, 255};
 inline constexpr engine::Color kGreen{67, 160, 71, 255};
 inline constexpr engine::Color kYellow{253, 216, 53, 255};

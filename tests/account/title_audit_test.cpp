@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "account/signup_checks.h"
 #include "account/title_screen_scene.h"
+#include "account/title_screen_style.h"
 #include "core/sound_manager.h"
 #include "engine/audio_output.h"
 #include "title_fixture.h"
@@ -256,4 +258,42 @@ TEST_F(TitleAudit, UnreadableProfileAtStartLandsOnTheTitleNotAnEmptyMenu) {
     EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-1");
     engine.RunFor(3);
     EXPECT_EQ(socket->Count("join"), 0);
+}
+
+namespace {
+
+double Luminance(engine::Color c) {
+    auto channel = [](uint8_t v) {
+        double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(engine::Color a, engine::Color b) {
+    double la = Luminance(a);
+    double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST_F(TitleAudit, InfoLinesAreReadableOnTheirPanels) {
+    Build(false);
+    using account::style::kBackground;
+    using account::style::kCard;
+    struct Case {
+        engine::Text* text;
+        engine::Color under;
+    };
+    const Case cases[] = {
+        {menu->LoginFailedInfo, kBackground}, {menu->txtsignupinfo, kBackground},
+        {menu->txtforgotinfo, kBackground},   {menu->FogotChangePassInfotext, kBackground},
+        {menu->txtfbsignupinfo, kBackground}, {menu->txtFbLoginFalied, kBackground},
+        {menu->txtOptinfo, kBackground},      {menu->txtOTPinfo, kBackground},
+        {menu->txtChangePwsinfo, kCard},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GE(Contrast(c.text->textColor, c.under), 4.5) << c.text->Name();
+    }
 }
