@@ -184,6 +184,10 @@ std::string TitleScreen::Password() const {
 }
 
 void TitleScreen::SetPassword(const std::string& value) {
+    // Like every profile entry: an empty text writes nothing (a secret store would erase).
+    if (value.empty()) {
+        return;
+    }
     if (services_.secrets) {
         services_.secrets->Set(kPasswordSecret, value);
     } else {

@@ -297,3 +297,13 @@ TEST_F(TitleAudit, InfoLinesAreReadableOnTheirPanels) {
         EXPECT_GE(Contrast(c.text->textColor, c.under), 4.5) << c.text->Name();
     }
 }
+
+TEST_F(TitleAudit, RememberedLoginKeepsItsValueWhenSetEmpty) {
+    Build(false);
+    menu->SetMobile("9876543210");
+    menu->SetPassword("pw-1");
+    menu->SetMobile("");
+    menu->SetPassword("");
+    EXPECT_EQ(menu->Mobile(), "9876543210");
+    EXPECT_EQ(menu->Password(), "pw-1");
+}
