@@ -197,7 +197,16 @@ void SocketIoClient::State::Raise(const std::string& event, const nlohmann::json
                 spdlog::debug("socket.io: answer to a closed connection not sent");
                 return;
             }
+            if (!IsSendableJson(answer)) {
+                spdlog::error("socket.io: answer with a value that is not JSON not sent");
+                return;
+            }
             std::string frame = EncodeSocketIoAck(*ackId, answer);
+            if (static_cast<int64_t>(frame.size()) > self->maxPayload) {
+                spdlog::warn("socket.io: answer of {} bytes is above the server's limit, not sent",
+                             frame.size());
+                return;
+            }
             self->loop->Post([link = self->link, frame = std::move(frame), epoch]() mutable {
                 if (link) {
                     link->SendFrame(std::move(frame), epoch);
@@ -335,6 +344,10 @@ void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json
     State& s = *state_;
     if (event.empty() || IsReservedSocketIoEvent(event)) {
         spdlog::error("socket.io: refused to emit the reserved event name '{}'", event);
+        return;
+    }
+    if (!IsSendableJson(data)) {
+        spdlog::error("socket.io: refused to emit '{}' with a value that is not JSON", event);
         return;
     }
     if (!s.connected) {

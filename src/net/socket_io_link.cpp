@@ -151,6 +151,10 @@ class Link final : public SocketIoLink, public std::enable_shared_from_this<Link
             spdlog::warn("socket.io: dropped a packet before CONNECT");
             return;
         }
+        if (header->type == SocketIoType::Ack && !header->id) {
+            spdlog::warn("socket.io: dropped an acknowledgement without an id");
+            return;
+        }
         if (header->type == SocketIoType::Event || header->type == SocketIoType::Ack) {
             SocketIoInbound in;
             in.kind = header->type == SocketIoType::Event ? SocketIoInbound::Kind::Event

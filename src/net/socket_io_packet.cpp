@@ -94,8 +94,9 @@ std::optional<EngineIoFrame> DecodeEngineIo(std::string_view message, std::strin
 }
 
 std::optional<EngineIoOpen> DecodeEngineIoOpen(std::string_view payload, std::string* error) {
-    auto json = nlohmann::json::parse(payload, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    // The strict parser, with its nesting limit, like every other packet the server sends.
+    nlohmann::json json;
+    if (!ParseJson(payload, &json) || !json.is_object()) {
         Fail(error, "open packet is not a JSON object");
         return std::nullopt;
     }
@@ -232,6 +233,19 @@ std::string EncodeSocketIoAck(uint64_t id, const nlohmann::ordered_json& args) {
     AppendId(out, id);
     out += args.is_array() ? Dump(args) : "[]";
     return out;
+}
+
+bool IsSendableJson(const nlohmann::ordered_json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::discarded:
+            return false;
+        case nlohmann::json::value_t::array:
+        case nlohmann::json::value_t::object:
+            return std::all_of(value.begin(), value.end(),
+                               [](const auto& v) { return IsSendableJson(v); });
+        default:
+            return true;
+    }
 }
 
 bool IsReservedSocketIoEvent(std::string_view name) {

@@ -90,6 +90,10 @@ std::string EncodeSocketIoEventWithArg(std::string_view event, const nlohmann::o
 // `43<id>[...args]`; args must be an array.
 std::string EncodeSocketIoAck(uint64_t id, const nlohmann::ordered_json& args);
 
+// False when a discarded value (what a failed parse gives) lies anywhere in `value`: it would be
+// written as text that is not JSON, and the server closes the connection on it.
+bool IsSendableJson(const nlohmann::ordered_json& value);
+
 // True for the event names Socket.IO keeps for itself (a server may not send them and the
 // client may not emit them).
 bool IsReservedSocketIoEvent(std::string_view name);
