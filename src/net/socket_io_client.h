@@ -39,6 +39,8 @@ struct SocketIoOptions {
     // After any traffic the network thread polls this long before it sleeps: an answer that
     // follows an emit closely is taken without a thread wake-up. 0 always sleeps.
     double busyPollSeconds = 0.001;
+    // Tests only: runs on the name look-up's thread before each look-up.
+    std::function<void()> beforeNameLookup;
 };
 
 // A Socket.IO 5 client (Engine.IO 4 over WebSocket) on the default namespace. Network I/O runs

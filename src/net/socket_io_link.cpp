@@ -19,6 +19,7 @@ class Link final : public SocketIoLink, public std::enable_shared_from_this<Link
         wsOptions_.caFile = state.options.caFile;
         wsOptions_.connectTimeoutSeconds = state.options.connectTimeout;
         wsOptions_.maxMessageBytes = state.options.maxIncomingMessageBytes;
+        wsOptions_.beforeNameLookup = state.options.beforeNameLookup;
         random_.seed(std::random_device{}());
     }
 

@@ -226,7 +226,10 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     // A late answer finds the loop or the session gone and is dropped.
     void Resolve() {
         std::thread([gate = gate_, host = url_.host, port = url_.port,
-                     weak = this->weak_from_this()] {
+                     weak = this->weak_from_this(), before = options_.beforeNameLookup] {
+            if (before) {
+                before();
+            }
             addrinfo hints{};
             hints.ai_family = AF_UNSPEC;
             hints.ai_socktype = SOCK_STREAM;

@@ -46,6 +46,8 @@ struct WebSocketOptions {
     double connectTimeoutSeconds = 20;
     // Messages above this size are dropped (and logged) without closing the connection.
     size_t maxMessageBytes = 16 * 1024 * 1024;
+    // Tests only: runs on the name look-up's thread before the look-up (to hold it up).
+    std::function<void()> beforeNameLookup;
 };
 
 // A WebSocket client connection. Created, used and destroyed on the loop thread; callbacks run

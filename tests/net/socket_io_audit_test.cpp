@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,58 @@ TEST(SocketIoAuditTest, AcknowledgementWithoutIdIsDropped) {
     EXPECT_FALSE(acked);
     EXPECT_EQ(client.PendingAcks(), 1u);
     EXPECT_TRUE(client.Connected());
+}
+
+// A name look-up that never returns (the DNS of a dead network) holds up neither Close() nor
+// the destructor, and its late answer reaches nothing.
+TEST(SocketIoAuditTest, CloseAndDestructionDoNotWaitForAStuckNameLookup) {
+    NodeServer server;
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int entered = 0;
+        int left = 0;
+        bool release = false;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    auto waitFor = [&](auto done) {
+        std::unique_lock lock(lookup->mutex);
+        return lookup->changed.wait_for(lock, std::chrono::seconds(10),
+                                        [&] { return done(*lookup); });
+    };
+    SocketIoOptions options = Fast("ws://localhost:" + std::to_string(server.Port()) + "/");
+    options.beforeNameLookup = [lookup] {
+        std::unique_lock lock(lookup->mutex);
+        ++lookup->entered;
+        lookup->changed.notify_all();
+        lookup->changed.wait(lock, [&] { return lookup->release; });
+        ++lookup->left;
+        lookup->changed.notify_all();
+    };
+    engine::RealClock clock;
+    engine::Engine engine(clock);
+    int raised = 0;
+    auto start = std::chrono::steady_clock::now();
+    {
+        SocketIoClient client(engine, options);
+        for (std::string name : {"connect", "disconnect", "connect_error"}) {
+            client.On(name, [&](const json&) { ++raised; });
+        }
+        client.Connect();
+        ASSERT_TRUE(waitFor([](Lookup& l) { return l.entered == 1; }));
+        client.Close();
+        client.Connect();
+        ASSERT_TRUE(waitFor([](Lookup& l) { return l.entered == 2; }));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    {
+        std::lock_guard lock(lookup->mutex);
+        lookup->release = true;
+        lookup->changed.notify_all();
+    }
+    ASSERT_TRUE(waitFor([](Lookup& l) { return l.left == 2; }));
+    engine.Frame();
+    EXPECT_EQ(raised, 0);
 }
 
 }  // namespace
