@@ -149,11 +149,20 @@ TEST(SocketIoClientTest, HandlersRunInOrderAndOffRemovesThem) {
 
 // The server's pings are answered, so a link with short ping timings lives on by itself.
 TEST(SocketIoClientTest, AnswersPingsAndStaysConnected) {
-    NodeServer server({"--ping-interval", "100", "--ping-timeout", "100"});
+    // Judged by the pongs the server counts, not by a quiet spell of wall time: a loaded machine
+    // must not turn late pings into a failure. A client that does not answer is closed by the
+    // server within a second, long before five pongs are counted.
+    NodeServer server({"--ping-interval", "100", "--ping-timeout", "1000"});
     Harness h(Fast(server.Url()));
     ASSERT_TRUE(h.ConnectAndWait());
-    EXPECT_FALSE(Pump(
-        h.engine, [&] { return h.Count("disconnect") > 0; }, 1.5));
+    int pongs = 0;
+    ASSERT_TRUE(Pump(h.engine, [&] {
+        if (h.client.PendingAcks() == 0 && pongs < 5 && h.client.Connected()) {
+            h.client.Emit("pongs", json::object(), [&](const json& n) { pongs = n.get<int>(); });
+        }
+        return pongs >= 5 || h.Count("disconnect") > 0;
+    }));
+    EXPECT_EQ(h.Count("disconnect"), 0);
     json echoed;
     h.client.On("echo", [&](const json& args) { echoed = args; });
     h.client.Emit("echo", "alive");
