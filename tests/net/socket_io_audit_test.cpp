@@ -16,17 +16,9 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using sockettest::Fast;
 using sockettest::NodeServer;
 using sockettest::Pump;
-
-SocketIoOptions Fast(std::string url) {
-    SocketIoOptions o;
-    o.url = std::move(url);
-    o.reconnectionDelay = 0.05;
-    o.reconnectionDelayMax = 0.2;
-    o.connectTimeout = 5;
-    return o;
-}
 
 std::string Nested(int depth) {
     return std::string(static_cast<size_t>(depth), '[') +

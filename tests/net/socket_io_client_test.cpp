@@ -13,17 +13,9 @@ namespace net {
 namespace {
 
 using nlohmann::json;
+using sockettest::Fast;
 using sockettest::NodeServer;
 using sockettest::Pump;
-
-SocketIoOptions Fast(std::string url) {
-    SocketIoOptions o;
-    o.url = std::move(url);
-    o.reconnectionDelay = 0.05;
-    o.reconnectionDelayMax = 0.2;
-    o.connectTimeout = 5;
-    return o;
-}
 
 // A real-clock engine and a client with a record of the events it raised.
 struct Harness {

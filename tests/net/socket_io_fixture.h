@@ -23,8 +23,19 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "net/socket_io_client.h"
 
 namespace sockettest {
+
+// Client options for tests: quick reconnection and a short connect timeout.
+inline net::SocketIoOptions Fast(std::string url) {
+    net::SocketIoOptions o;
+    o.url = std::move(url);
+    o.reconnectionDelay = 0.05;
+    o.reconnectionDelayMax = 0.2;
+    o.connectTimeout = 5;
+    return o;
+}
 
 // Runs frames of a real-clock engine until the condition holds or `seconds` of wall time have
 // passed; sleeps on the event queue between frames instead of spinning.
