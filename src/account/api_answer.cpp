@@ -1,6 +1,6 @@
 #include "account/api_answer.h"
 
-#include "account/number_text.h"
+#include "engine/number_text.h"
 
 namespace account {
 
@@ -63,17 +63,17 @@ std::optional<std::string> FieldText(const nlohmann::json& object, const std::st
 
 std::optional<int> FieldInt(const nlohmann::json& object, const std::string& key) {
     auto text = FieldText(object, key);
-    return text ? ParseInt(*text) : std::nullopt;
+    return text ? engine::ParseInt(*text) : std::nullopt;
 }
 
 std::optional<float> FieldFloat(const nlohmann::json& object, const std::string& key) {
     auto text = FieldText(object, key);
-    return text ? ParseFloat(*text) : std::nullopt;
+    return text ? engine::ParseFloat(*text) : std::nullopt;
 }
 
 std::optional<bool> FieldBool(const nlohmann::json& object, const std::string& key) {
     auto text = FieldText(object, key);
-    return text ? ParseBool(*text) : std::nullopt;
+    return text ? engine::ParseBool(*text) : std::nullopt;
 }
 
 ApiAnswer ReadApiAnswer(long httpStatus, const std::string& body, const std::string& error) {

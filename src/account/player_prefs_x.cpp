@@ -2,8 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "account/number_text.h"
 #include "engine/engine.h"
+#include "engine/number_text.h"
 #include "engine/sqlite_preference_store.h"
 
 namespace account {
@@ -44,7 +44,7 @@ void PlayerPrefsX::SetInt(const std::string& key, int value) {
 }
 
 void PlayerPrefsX::SetFloat(const std::string& key, float value) {
-    SetString(key, FloatToText(value));
+    SetString(key, engine::FloatToText(value));
 }
 
 std::string PlayerPrefsX::GetString(const std::string& key, bool* ok) {
@@ -60,7 +60,7 @@ std::string PlayerPrefsX::GetString(const std::string& key, bool* ok) {
 int PlayerPrefsX::GetInt(const std::string& key, bool* ok) {
     bool valid = false;
     std::string text = GetString(key, &valid);
-    std::optional<int> value = valid && !text.empty() ? ParseInt(text) : std::nullopt;
+    std::optional<int> value = valid && !text.empty() ? engine::ParseInt(text) : std::nullopt;
     if (valid && text.empty()) {
         value = 0;
     }
@@ -73,7 +73,7 @@ int PlayerPrefsX::GetInt(const std::string& key, bool* ok) {
 float PlayerPrefsX::GetFloat(const std::string& key, bool* ok) {
     bool valid = false;
     std::string text = GetString(key, &valid);
-    std::optional<float> value = valid && !text.empty() ? ParseFloat(text) : std::nullopt;
+    std::optional<float> value = valid && !text.empty() ? engine::ParseFloat(text) : std::nullopt;
     if (valid && text.empty()) {
         value = 0.0f;
     }

@@ -34,7 +34,10 @@ bool InView(engine::Vec2 p) {
 }  // namespace
 
 TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreenServices services)
-    : engine_(engine), root_(root), services_(std::move(services)) {
+    : balances(GameDefaults::WALLET, GameDefaults::WINAMOUNT),
+      engine_(engine),
+      root_(root),
+      services_(std::move(services)) {
     ISDeveloperMode = AppSettings::Current().ISDeveloperMode;
     EnsureDefaultProfilePicture(engine_.Images());
     docs = DefalutProfile;

@@ -11,6 +11,7 @@
 #include "core/match_settings.h"
 #include "engine/node.h"
 #include "engine/task_scope.h"
+#include "wallet/balance.h"
 
 namespace engine {
 class Engine;
@@ -189,9 +190,11 @@ class TitleScreen {
     std::vector<engine::NodeRef> txtusername;
     std::vector<engine::NodeRef> txtfullname;
     std::vector<engine::NodeRef> txtmyrefercode;
-    std::vector<engine::NodeRef> txtMainBalance;
-    std::vector<engine::NodeRef> txtWinBalance;
-    std::vector<engine::NodeRef> txtTotalBalance;
+    // The deposit, winnings and total labels.
+    wallet::BalanceLabels balances;
+    std::vector<engine::NodeRef>& txtMainBalance = balances.txtMainBalance;
+    std::vector<engine::NodeRef>& txtWinBalance = balances.txtWinBalance;
+    std::vector<engine::NodeRef>& txtTotalBalance = balances.txtTotalBalance;
     std::vector<engine::NodeRef> ProfilePics;
     std::vector<engine::NodeRef> txtTotalMatch;
     std::vector<engine::NodeRef> txtTotalWinMatch;
@@ -205,9 +208,9 @@ class TitleScreen {
     static constexpr const char* DefalutProfile = "DefalutProfile";
 
     // Balance displays.
-    void SetUserWinBalance();
-    void SetUserMainBalance();
-    void setUserComboBalance();
+    void SetUserWinBalance() { balances.SetUserWinBalance(); }
+    void SetUserMainBalance() { balances.SetUserMainBalance(); }
+    void setUserComboBalance() { balances.setUserComboBalance(); }
 
     engine::TaskScope& Tasks() { return tasks_; }
     const TitleScreenServices& Services() const { return services_; }

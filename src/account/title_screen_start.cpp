@@ -2,7 +2,6 @@
 
 #include "account/game_defaults.h"
 #include "account/login_profile.h"
-#include "account/number_text.h"
 #include "account/title_screen.h"
 #include "core/sound_manager.h"
 #include "engine/engine.h"
@@ -154,9 +153,7 @@ void TitleScreen::SetUserData() {
     if (inpprofileEmail) {
         inpprofileEmail->SetText(GameDefaults::EMAIL());
     }
-    SetUserWinBalance();
-    SetUserMainBalance();
-    setUserComboBalance();
+    balances.SetAll();
     std::string picture = GameDefaults::PROFILEPIC();
     if (!picture.empty() && services_.api) {
         // Shown once it has arrived; the default picture stays until then.
@@ -171,18 +168,6 @@ void TitleScreen::SetUserData() {
     }
     SetTexts(txtTotalMatch, std::to_string(GameDefaults::TOTALMATCH()));
     SetTexts(txtTotalWinMatch, std::to_string(GameDefaults::TOTALWINMATCH()));
-}
-
-void TitleScreen::SetUserWinBalance() {
-    SetTexts(txtWinBalance, FloatToText(GameDefaults::WINAMOUNT()));
-}
-
-void TitleScreen::SetUserMainBalance() {
-    SetTexts(txtMainBalance, FloatToText(GameDefaults::WALLET()));
-}
-
-void TitleScreen::setUserComboBalance() {
-    SetTexts(txtTotalBalance, FloatToText(GameDefaults::WALLET() + GameDefaults::WINAMOUNT()));
 }
 
 void TitleScreen::RefreshData() {

@@ -1,7 +1,8 @@
 #include "wallet/balance.h"
 
-#include "account/game_defaults.h"
-#include "account/number_text.h"
+#include <utility>
+
+#include "engine/number_text.h"
 #include "engine/text.h"
 
 namespace wallet {
@@ -19,20 +20,22 @@ void SetLabels(const std::vector<BalanceLabels::Label>& labels, const std::strin
 }  // namespace
 
 std::string BalanceText(float value) {
-    return account::FloatToText(value);
+    return engine::FloatToText(value);
 }
 
+BalanceLabels::BalanceLabels(Reader mainBalance, Reader winBalance)
+    : mainBalance_(std::move(mainBalance)), winBalance_(std::move(winBalance)) {}
+
 void BalanceLabels::SetUserWinBalance() const {
-    SetLabels(txtWinBalance, BalanceText(account::GameDefaults::WINAMOUNT()));
+    SetLabels(txtWinBalance, BalanceText(winBalance_()));
 }
 
 void BalanceLabels::SetUserMainBalance() const {
-    SetLabels(txtMainBalance, BalanceText(account::GameDefaults::WALLET()));
+    SetLabels(txtMainBalance, BalanceText(mainBalance_()));
 }
 
 void BalanceLabels::setUserComboBalance() const {
-    float combined = account::GameDefaults::WALLET() + account::GameDefaults::WINAMOUNT();
-    SetLabels(txtTotalBalance, BalanceText(combined));
+    SetLabels(txtTotalBalance, BalanceText(mainBalance_() + winBalance_()));
 }
 
 void BalanceLabels::SetAll() const {

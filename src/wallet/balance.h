@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@ namespace wallet {
 std::string BalanceText(float value);
 
 // The menu's balance labels: every label that shows the deposit, the winnings or their sum.
-// Each operation reads the stored balance afresh and skips labels whose panel is gone.
+// Each operation reads the balance afresh from the readers it was given and skips labels whose
+// panel is gone.
 class BalanceLabels {
   public:
     using Label = std::weak_ptr<engine::Node*>;
+    using Reader = std::function<float()>;
+
+    BalanceLabels(Reader mainBalance, Reader winBalance);
 
     std::vector<Label> txtMainBalance;
     std::vector<Label> txtWinBalance;
@@ -29,6 +34,10 @@ class BalanceLabels {
     void setUserComboBalance() const;
     // Winnings, deposit, combined, in that order.
     void SetAll() const;
+
+  private:
+    Reader mainBalance_;
+    Reader winBalance_;
 };
 
 }  // namespace wallet

@@ -6,7 +6,7 @@
 #include <limits>
 #include <regex>
 
-#include "account/number_text.h"
+#include "engine/number_text.h"
 
 namespace wallet {
 
@@ -147,7 +147,7 @@ LocalDateTime ExtensionMethods::FromUnixTime(int64_t milliseconds) {
 }
 
 std::optional<LocalDateTime> ExtensionMethods::FromUnixTime(std::string_view milliseconds) {
-    auto value = account::ParseInt64(milliseconds);
+    auto value = engine::ParseInt64(milliseconds);
     if (!value) {
         return std::nullopt;
     }

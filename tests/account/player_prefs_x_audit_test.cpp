@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "account/app_settings.h"
-#include "account/number_text.h"
 #include "account/player_prefs_x.h"
+#include "engine/number_text.h"
 #include "engine/sqlite_preference_store.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(PlayerPrefsXAuditTest, FloatTextForm) {
         {-0.0625f, "-0.0625"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(account::FloatToText(c.value), c.text) << c.value;
+        EXPECT_EQ(engine::FloatToText(c.value), c.text) << c.value;
     }
 }
 

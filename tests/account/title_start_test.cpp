@@ -243,3 +243,17 @@ TEST_F(TitleStart, RootedDeviceIsRefusedWithAnAlertThatQuits) {
     feedback->warningOk();
     EXPECT_TRUE(device->quit);
 }
+
+TEST_F(TitleStart, MenuBalancesGoThroughTheWalletLabelsAndSkipAClosedPanel) {
+    Build(false);
+    wallet::BalanceLabels& labels = menu->balances;
+    auto* panel = root->Add<engine::Node>("HistoryPanel");
+    labels.txtMainBalance.push_back(panel->Add<engine::Text>("txtMainBalance")->Weak());
+    root->DestroyChild(panel);
+    GameDefaults::SetWALLET(3.5f);
+    GameDefaults::SetWINAMOUNT(2);
+    menu->SetUserMainBalance();
+    menu->setUserComboBalance();
+    EXPECT_EQ(root->Find<engine::Text>("txtMainBalance")->text, "3.5");
+    EXPECT_EQ(root->Find<engine::Text>("txtTotalBalance")->text, "5.5");
+}

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "account/game_defaults.h"
-#include "account/player_prefs_x.h"
-#include "engine/sqlite_preference_store.h"
 #include "engine/text.h"
 
 namespace {
@@ -34,25 +31,16 @@ TEST(BalanceTextTest, SinglePrecisionGeneralForm) {
     }
 }
 
-class BalanceLabelsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        account::PlayerPrefsX::SetKey("device-key-for-tests");
-        account::PlayerPrefsX::UseStore(&store);
-    }
-    void TearDown() override { account::PlayerPrefsX::UseStore(nullptr); }
-
-    engine::MemoryPreferenceStore store;
+TEST(BalanceLabelsTest, LabelsShowTheBalancesReadAfreshAndSkipDestroyedOnes) {
+    float deposit = 0;
+    float winnings = 0;
     engine::Node root{"root"};
-};
-
-TEST_F(BalanceLabelsTest, LabelsShowStoredBalancesAndSkipDestroyedOnes) {
     auto* menuMain = root.Add<engine::Text>("txtMain");
     auto* panel = root.Add<engine::Node>("WalletPanel");
     auto* panelMain = panel->Add<engine::Text>("txtMain");
     auto* win = root.Add<engine::Text>("txtWin");
     auto* total = root.Add<engine::Text>("txtTotal");
-    wallet::BalanceLabels labels;
+    wallet::BalanceLabels labels([&] { return deposit; }, [&] { return winnings; });
     labels.txtMainBalance = {panelMain->Weak(), menuMain->Weak()};
     labels.txtWinBalance = {win->Weak()};
     labels.txtTotalBalance = {total->Weak()};
@@ -62,8 +50,8 @@ TEST_F(BalanceLabelsTest, LabelsShowStoredBalancesAndSkipDestroyedOnes) {
     EXPECT_EQ(win->text, "0");
     EXPECT_EQ(total->text, "0");
 
-    account::GameDefaults::SetWALLET(10.5f);
-    account::GameDefaults::SetWINAMOUNT(4.25f);
+    deposit = 10.5f;
+    winnings = 4.25f;
     root.DestroyChildren();
     menuMain = root.Add<engine::Text>("txtMain");
     labels.txtMainBalance.push_back(menuMain->Weak());

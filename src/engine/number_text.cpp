@@ -1,9 +1,9 @@
-#include "account/number_text.h"
+#include "engine/number_text.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace account {
+namespace engine {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::optional<bool> ParseBool(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace account
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace account {
+namespace engine {
 
 // Numbers as the profile store and the API carry them: decimal text, read leniently about
 // surrounding blanks and a leading sign, never dependent on the process locale.
@@ -20,4 +20,4 @@ std::optional<float> ParseFloat(std::string_view text);
 // "true" or "false" in any letter case.
 std::optional<bool> ParseBool(std::string_view text);
 
-}  // namespace account
+}  // namespace engine
