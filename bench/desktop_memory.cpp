@@ -16,11 +16,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/sound_manager.h"
 #include "desktop/desktop_runtime.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "sound/sound_manager.h"
 
 extern char** environ;
 
@@ -132,7 +132,7 @@ int Runtime(int frames) {
     options.maxFps = 0;
     desktop::DesktopRuntime runtime(engine, options);
     BuildMenu(engine);
-    core::SoundManager& sound = core::SoundManager::Create(engine);
+    sound::SoundManager& sound = sound::SoundManager::Create(engine);
     double start = engine::MonotonicSeconds();
     for (int i = 0; i < frames; ++i) {
         runtime.PumpEvents();

@@ -16,7 +16,8 @@ class SocketIoClient;
 namespace account {
 
 // The lobby's view of the app's one Socket.IO client: subscribe by event name, emit with an
-// acknowledgement. All callbacks run on the logic thread.
+// acknowledgement. Payloads keep the order their fields were written in. All callbacks run on
+// the logic thread.
 class LobbySocket {
   public:
     using Handler = std::function<void(const nlohmann::json& args)>;
@@ -25,7 +26,7 @@ class LobbySocket {
     using ListenerId = uint64_t;
     virtual ListenerId On(const std::string& event, Handler handler) = 0;
     virtual void Off(const std::string& event, ListenerId id) = 0;
-    virtual void Emit(const std::string& event, const nlohmann::json& payload, Ack ack) = 0;
+    virtual void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) = 0;
     virtual bool Connected() const = 0;
     // The socket session id; empty while not connected.
     virtual std::string Id() const = 0;

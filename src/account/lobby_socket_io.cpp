@@ -17,8 +17,8 @@ class SocketIoLobby final : public LobbySocket {
         return client_.On(event, std::move(handler));
     }
     void Off(const std::string& event, ListenerId id) override { client_.Off(event, id); }
-    void Emit(const std::string& event, const nlohmann::json& payload, Ack ack) override {
-        client_.Emit(event, nlohmann::ordered_json::parse(payload.dump()), std::move(ack));
+    void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
+        client_.Emit(event, payload, std::move(ack));
     }
     bool Connected() const override { return client_.Connected(); }
     std::string Id() const override { return client_.Id(); }

@@ -10,11 +10,11 @@
 #include "account/remembered_login.h"
 #include "account/title_screen_picture.h"
 #include "account/title_screen_style.h"
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "platform/secret_store.h"
+#include "sound/sound_manager.h"
 
 namespace account {
 
@@ -123,7 +123,7 @@ void TitleScreen::UnsubscribeSocket() {
 }
 
 void TitleScreen::Tap() {
-    if (auto* sound = core::SoundManager::Instance()) {
+    if (auto* sound = sound::SoundManager::Instance()) {
         sound->PlayTapSound();
     }
 }
@@ -199,7 +199,7 @@ void TitleScreen::SetPassword(const std::string& value) {
 }
 
 void TitleScreen::CheckSettings() {
-    if (auto* sound = core::SoundManager::Instance()) {
+    if (auto* sound = sound::SoundManager::Instance()) {
         sound->ApplyStoredSoundStateMusic();
     }
 }

@@ -75,10 +75,11 @@ void TitleScreen::RegisterSocket() {
             }(this));
             return;
         }
-        services_.socket->Emit(
-            "get_online_players", nlohmann::json::object(), [](const nlohmann::json& countAck) {
-                spdlog::debug("lobby: {} players online", FieldInt(countAck, "count").value_or(0));
-            });
+        services_.socket->Emit("get_online_players", nlohmann::ordered_json::object(),
+                               [](const nlohmann::json& countAck) {
+                                   spdlog::debug("lobby: {} players online",
+                                                 FieldInt(countAck, "count").value_or(0));
+                               });
         services_.feedback->HudHide();
     });
 }
@@ -127,7 +128,7 @@ void TitleScreen::Check_ServerTime() {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    services_.socket->Emit("srever_time", nlohmann::json::object(),
+    services_.socket->Emit("srever_time", nlohmann::ordered_json::object(),
                            [this, alive](const nlohmann::json& ack) {
                                if (!alive.expired()) {
                                    ReadServerTime(ack);

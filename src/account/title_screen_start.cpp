@@ -3,11 +3,11 @@
 #include "account/game_defaults.h"
 #include "account/login_profile.h"
 #include "account/title_screen.h"
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
 #include "platform/secret_store.h"
+#include "sound/sound_manager.h"
 
 namespace account {
 
@@ -42,7 +42,7 @@ engine::Task TitleScreen::StartSequence() {
     AlreadyJoined = false;
     ISRandomJoin = false;
     co_await engine::NextFrame();
-    if (auto* sound = core::SoundManager::Instance()) {
+    if (auto* sound = sound::SoundManager::Instance()) {
         sound->TimerSoundoff();
     }
     if (GameDefaults::AUTH_KEY().empty()) {

@@ -1,8 +1,8 @@
 #include "app/scene_widgets.h"
 
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "sound/sound_manager.h"
 
 namespace app {
 
@@ -34,7 +34,7 @@ engine::Button* AddMenuButton(engine::Node& parent, const std::string& name,
     button->Label()->fontSize = 56;
     button->action = action;
     button->onClick = [onTap = std::move(onTap)] {
-        if (auto* sound = core::SoundManager::Instance()) {
+        if (auto* sound = sound::SoundManager::Instance()) {
             sound->PlayTapSound();
         }
         onTap();

@@ -8,12 +8,12 @@
 #include "account/lobby_socket.h"
 #include "app/options.h"
 #include "app/scene_widgets.h"
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/task.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "platform/app_overlays.h"
+#include "sound/sound_manager.h"
 
 namespace app {
 
@@ -75,7 +75,7 @@ float SceneLoadProgress(engine::Engine& engine) {
 }
 
 void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
-    core::SoundManager::Create(engine);
+    sound::SoundManager::Create(engine);
     account::CreateAppSocket(engine);
     platform::CreateAppOverlays(engine, account::AppSettings::Current().APIURL);
     auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));

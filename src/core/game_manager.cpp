@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/dice_node.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -14,6 +13,7 @@
 #include "engine/image.h"
 #include "engine/scene_manager.h"
 #include "engine/text.h"
+#include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
 namespace core {
@@ -66,7 +66,7 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
       rng_(options_.seed != 0 ? options_.seed : std::random_device{}()),
       scripted_(options_.scriptedDice.begin(), options_.scriptedDice.end()) {
     current = this;
-    sound_ = &SoundManager::Create(engine_);
+    sound_ = &sound::SoundManager::Create(engine_);
     TestingDice = options_.testingDice;
     ExpactedDice = options_.expactedDice;
     TopUI = board_->TopUI;

@@ -21,10 +21,12 @@ class Node;
 class Scene;
 class Text;
 }  // namespace engine
+namespace sound {
+class SoundManager;
+}
 
 namespace core {
 
-class SoundManager;
 class WinLossScreen;
 
 // How each seat is played when no person plays it.
@@ -190,10 +192,10 @@ class GameManager {
     void PokeAutoplay();
     void PlaceOnSquare(Player& token, GridElement& square);
     void TakeOffSquare(Player& token, GridElement& square);
-    SoundManager* Sound() const { return sound_; }
+    sound::SoundManager* Sound() const { return sound_; }
 
     Options options_;
-    SoundManager* sound_ = nullptr;
+    sound::SoundManager* sound_ = nullptr;
     engine::TaskScope tasks_;
     engine::TaskHandle timerHandle_;
     std::mt19937_64 rng_;

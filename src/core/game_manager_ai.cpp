@@ -3,7 +3,7 @@
 #include "core/computer_player.h"
 #include "core/game_manager.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
+#include "sound/sound_manager.h"
 
 namespace core {
 

@@ -5,10 +5,10 @@
 #include "core/dice_node.h"
 #include "core/game_manager.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "sound/sound_manager.h"
 
 namespace core {
 

@@ -4,12 +4,12 @@
 
 #include "core/game_manager.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "engine/tween.h"
+#include "sound/sound_manager.h"
 
 namespace core {
 

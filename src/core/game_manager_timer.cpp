@@ -1,9 +1,9 @@
 #include "core/game_manager.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "sound/sound_manager.h"
 
 namespace core {
 

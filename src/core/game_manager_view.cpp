@@ -3,7 +3,6 @@
 #include "core/board_art.h"
 #include "core/dice_node.h"
 #include "core/game_manager.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -12,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/painter.h"
 #include "engine/text.h"
+#include "sound/sound_manager.h"
 
 namespace core {
 

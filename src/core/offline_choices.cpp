@@ -4,11 +4,11 @@
 
 #include "core/board.h"
 #include "core/match_settings.h"
-#include "core/sound_manager.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
+#include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
 namespace core {
@@ -97,7 +97,7 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
 }
 
 void OfflineChoices::TapSound() {
-    SoundManager::Create(engine_).PlayTapSound();
+    sound::SoundManager::Create(engine_).PlayTapSound();
 }
 
 engine::Button* OfflineChoices::AddEntry(engine::Node& parent, engine::Rect rect) {

@@ -6,9 +6,13 @@
 #include <map>
 #include <string>
 
+#include "sound/sound_manager.h"
+
 namespace desktop {
 
 namespace {
+
+using sound::SoundManager;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kEffectRate = 44100;
@@ -489,55 +493,55 @@ using Maker = std::vector<uint8_t> (*)();
 
 const std::map<std::string, Maker, std::less<>>& Makers() {
     static const std::map<std::string, Maker, std::less<>> makers = {
-        {"ClickSounds", Click},
-        {"TitleBg", TitleMusic},
-        {"GameBg", GameMusic},
-        {"clipDice", Dice},
-        {"clipKill", Capture},
-        {"clipMove", Hop},
-        {"clipHome", HomeChime},
-        {"clipclock", Clock},
-        {"clipYourTurn",
+        {std::string(SoundManager::ClickSounds), Click},
+        {std::string(SoundManager::TitleBg), TitleMusic},
+        {std::string(SoundManager::GameBg), GameMusic},
+        {std::string(SoundManager::clipDice), Dice},
+        {std::string(SoundManager::clipKill), Capture},
+        {std::string(SoundManager::clipMove), Hop},
+        {std::string(SoundManager::clipHome), HomeChime},
+        {std::string(SoundManager::clipclock), Clock},
+        {std::string(SoundManager::clipYourTurn),
          [] {
              return Motif({72, 76, 79}, 0.09, false);
          }},
-        {"clipOtherTurn",
+        {std::string(SoundManager::clipOtherTurn),
          [] {
              return Motif({79, 74}, 0.1, false);
          }},
-        {"clipOhNo",
+        {std::string(SoundManager::clipOhNo),
          [] {
              return Motif({67, 63}, 0.22, true);
          }},
-        {"clipSoGood",
+        {std::string(SoundManager::clipSoGood),
          [] {
              return Motif({72, 76, 79, 84}, 0.08, false);
          }},
-        {"clipSoGood2",
+        {std::string(SoundManager::clipSoGood2),
          [] {
              return Motif({74, 78, 81, 86}, 0.08, false);
          }},
-        {"clipCheer",
+        {std::string(SoundManager::clipCheer),
          [] {
              return Motif({72, 76, 79, 84, 79, 84}, 0.07, false);
          }},
-        {"clipWow",
+        {std::string(SoundManager::clipWow),
          [] {
              return Motif({60, 84}, 0.25, true);
          }},
-        {"clipBeQuick",
+        {std::string(SoundManager::clipBeQuick),
          [] {
              return Motif({84, 84, 84}, 0.08, false);
          }},
-        {"clipYouMissit",
+        {std::string(SoundManager::clipYouMissit),
          [] {
              return Motif({72, 71, 70, 66}, 0.18, true);
          }},
-        {"clipYoupeee",
+        {std::string(SoundManager::clipYoupeee),
          [] {
              return Motif({79, 84, 88}, 0.1, true);
          }},
-        {"clipTokenTurn",
+        {std::string(SoundManager::clipTokenTurn),
          [] {
              return Motif({76, 79}, 0.1, false);
          }},
@@ -588,7 +592,7 @@ std::vector<uint8_t> ClipSynth::Wav(std::string_view clip) {
 }
 
 bool ClipSynth::IsMusic(std::string_view clip) {
-    return clip == "TitleBg" || clip == "GameBg";
+    return clip == SoundManager::TitleBg || clip == SoundManager::GameBg;
 }
 
 const std::vector<std::string_view>& ClipSynth::Names() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio_output.h"
+#include "sound/sound_manager.h"
 
 struct Mix_Chunk;
 struct _Mix_Music;
@@ -20,8 +21,8 @@ namespace desktop {
 // device opens, every call is a no-op.
 class MixerAudioOutput final : public engine::AudioOutput {
   public:
-    static constexpr int kMusicChannel = 8;
-    static constexpr int kEffectChannels = 8;
+    static constexpr int kMusicChannel = sound::SoundManager::BG;
+    static constexpr int kEffectChannels = sound::SoundManager::BG;
 
     explicit MixerAudioOutput(std::vector<std::string> soundDirs);
     ~MixerAudioOutput() override;

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/reachability.h"
-#include "ui/tap_sound.h"
+#include "sound/sound_manager.h"
 #include "ui/theme.h"
 
 namespace platform {
@@ -68,7 +68,7 @@ void CheckInternet::Build() {
     btnUpdate = &AddCardButton(version, "btnUpdate", "Update", "Action_Open_Web", 440);
     auto* close = &ui::AddCardCloseButton(version, "btnVersionClose", "CloseVersionUI");
     close->onClick = [this] {
-        ui::PlayTapSound(engine_);
+        sound::SoundManager::PlayTapSound(engine_);
         VersionUI->SetActive(false);
     };
     VersionUI->SetActive(false);
@@ -164,7 +164,7 @@ void CheckInternet::ShowOther(int id) {
 }
 
 void CheckInternet::CheckInternetOK() {
-    ui::PlayTapSound(engine_);
+    sound::SoundManager::PlayTapSound(engine_);
     engine_.Scenes().Load(kStartScene);
     Hide();
 }

@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
-#include "ui/tap_sound.h"
+#include "sound/sound_manager.h"
 
 namespace ui {
 
@@ -52,7 +52,7 @@ void SwipeMenu::Slide(int from, int to, engine::Node* exitAnchor, engine::Node* 
         engine::Tween::Move(*entering, PosCenter->Position(), kSlideSeconds);
     }
     UpdateButtons();
-    PlayTapSound(engine_);
+    sound::SoundManager::PlayTapSound(engine_);
 }
 
 void SwipeMenu::Action_Next() {

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/widgets.h"
-#include "ui/tap_sound.h"
+#include "sound/sound_manager.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -69,7 +69,7 @@ void WarningScreen::Hide() {
 }
 
 void WarningScreen::OnOkButtonClick() {
-    PlayTapSound(engine_);
+    sound::SoundManager::PlayTapSound(engine_);
     // Hidden before the action runs, so a message the action shows stays up.
     Hide();
     if (action) {
@@ -79,7 +79,7 @@ void WarningScreen::OnOkButtonClick() {
 }
 
 void WarningScreen::OnCloseButtonClick() {
-    PlayTapSound(engine_);
+    sound::SoundManager::PlayTapSound(engine_);
     Hide();
 }
 

@@ -7,8 +7,8 @@
 #include "account/signup_checks.h"
 #include "account/title_screen_scene.h"
 #include "account/title_screen_style.h"
-#include "core/sound_manager.h"
 #include "engine/audio_output.h"
+#include "sound/sound_manager.h"
 #include "title_fixture.h"
 
 using namespace titletest;
@@ -21,13 +21,13 @@ class TitleAudit : public TitleFixture {
   protected:
     void SetUp() override {
         engine.SetAudio(&audio);
-        core::SoundManager::Create(engine);
+        sound::SoundManager::Create(engine);
     }
 
     int Taps() const {
         return static_cast<int>(
             std::count_if(audio.calls.begin(), audio.calls.end(), [](const std::string& c) {
-                return c.find(core::SoundManager::ClickSounds) != std::string::npos;
+                return c.find(sound::SoundManager::ClickSounds) != std::string::npos;
             }));
     }
 

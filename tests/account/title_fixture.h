@@ -140,7 +140,7 @@ class FakeSocket final : public account::LobbySocket {
   public:
     struct Emitted {
         std::string event;
-        nlohmann::json payload;
+        nlohmann::ordered_json payload;
         Ack ack;
     };
     ListenerId On(const std::string& event, Handler handler) override {
@@ -151,7 +151,7 @@ class FakeSocket final : public account::LobbySocket {
     void Off(const std::string& event, ListenerId listener) override {
         handlers[event].erase(listener);
     }
-    void Emit(const std::string& event, const nlohmann::json& payload, Ack ack) override {
+    void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         emitted.push_back({event, payload, std::move(ack)});
     }
     bool Connected() const override { return !id.empty(); }

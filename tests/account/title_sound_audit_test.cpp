@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "core/sound_manager.h"
 #include "engine/audio_output.h"
+#include "sound/sound_manager.h"
 #include "title_fixture.h"
 
 namespace {
 
-using core::SoundManager;
+using sound::SoundManager;
 using SoundSwitchAudit = titletest::TitleFixture;
 
 // The menu applies the stored master switch, not the service's remembered one: after the store

@@ -79,7 +79,7 @@ TEST_F(TitleStart, VerifiedSessionRegistersOnTheSocketTwoSecondsLater) {
     EXPECT_TRUE(feedback->hudShown) << "the registration hides the indicator";
     engine.RunFor(0.2);
     ASSERT_EQ(socket->Count("join"), 1);
-    EXPECT_EQ(socket->emitted.back().payload, (nlohmann::json{{"token", "tok-2"}}));
+    EXPECT_EQ(socket->emitted.back().payload.dump(), R"({"token":"tok-2"})");
     socket->AckLast("join", {{"status", 1}, {"server_time", "0"}, {"joined", 0}});
     EXPECT_TRUE(menu->ISRegistred);
     EXPECT_FALSE(feedback->hudShown);

@@ -4,9 +4,9 @@
 
 #include "app/node_lookup.h"
 #include "app/scene_registry.h"
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "sound/sound_manager.h"
 
 namespace app {
 namespace {
@@ -42,14 +42,14 @@ TEST_F(StartSceneTest, TheRingSweepsToEightTenthsThenTheMenuLoadsAfterOneSecond)
 
 TEST_F(StartSceneTest, TheAppWideServicesOutliveTheStartScreenAndAreMadeOnce) {
     engine.RunUntil([&] { return engine.Scenes().ActiveIndex() == 1; }, 5);
-    core::SoundManager* sound = core::SoundManager::Instance();
+    sound::SoundManager* sound = sound::SoundManager::Instance();
     ASSERT_NE(sound, nullptr);
     engine.Scenes().Load(0);
     engine.Frame();
     ASSERT_EQ(engine.Scenes().ActiveIndex(), 0);
-    EXPECT_EQ(core::SoundManager::Instance(), sound);
+    EXPECT_EQ(sound::SoundManager::Instance(), sound);
     engine.RunUntil([&] { return engine.Scenes().ActiveIndex() == 1; }, 5);
-    EXPECT_EQ(core::SoundManager::Instance(), sound);
+    EXPECT_EQ(sound::SoundManager::Instance(), sound);
     EXPECT_EQ(SceneLoadProgress(engine), 1.0f);
 }
 

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "core/sound_manager.h"
 #include "desktop/clip_synth.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
-using core::SoundManager;
+using sound::SoundManager;
 
 int16_t Sample(const std::vector<uint8_t>& wav, size_t i) {
     return static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8);

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/sound_manager.h"
 #include "desktop/desktop_runtime.h"
 #include "desktop_fixture.h"
 #include "engine/clock.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class SoundOutputTest : public ::testing::Test {
 TEST_F(SoundOutputTest, ATapIsHeardAndTheMasterSwitchSilencesEverything) {
     Open();
     ASSERT_TRUE(runtime->AudioAvailable());
-    core::SoundManager& sound = core::SoundManager::Create(engine);
+    sound::SoundManager& sound = sound::SoundManager::Create(engine);
 
     sound.SetSoundStateBG(false);
     EXPECT_EQ(LoudestNext(0.3), 0) << "music off and nothing played";
@@ -96,7 +96,7 @@ TEST_F(SoundOutputTest, AClipFileThatIsNoSoundFallsBackToTheMadeClip) {
     std::ofstream(dir / "ClickSounds.wav") << "RIFF, but not really";
     Open(dir.string());
     ASSERT_TRUE(runtime->AudioAvailable());
-    core::SoundManager& sound = core::SoundManager::Create(engine);
+    sound::SoundManager& sound = sound::SoundManager::Create(engine);
     sound.SetSoundStateBG(false);
     uintmax_t beforeTap = Size();
     sound.PlayTapSound();

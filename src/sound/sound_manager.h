@@ -6,14 +6,14 @@ namespace engine {
 class Engine;
 }
 
-namespace core {
+namespace sound {
 
 // The app's one sound service: a playback channel per kind of sound (so a voice never cuts off a
 // step sound), background music, and the master switch kept in the plain preference entry
 // "SoundStateMusic". Also owns the match's one haptic signal.
 class SoundManager {
   public:
-    // Channel numbers shared with the desktop mixer.
+    // Channel numbers, shared with the desktop mixer (BG is its music channel).
     enum Channel : int {
         ADSButtons = 0,
         ADSParticles = 1,
@@ -28,7 +28,7 @@ class SoundManager {
     static constexpr int kChannelCount = 9;
     static constexpr const char* kMusicKey = "SoundStateMusic";
 
-    // Clip names, as the audio assets are named.
+    // Clip names, as the audio assets are named (the desktop synthesises them by these names).
     static constexpr std::string_view ClickSounds = "ClickSounds";
     static constexpr std::string_view TitleBg = "TitleBg";
     static constexpr std::string_view GameBg = "GameBg";
@@ -60,6 +60,9 @@ class SoundManager {
     SoundManager& operator=(const SoundManager&) = delete;
 
     void PlayTapSound();
+    // The same tap, for the widgets of layers that may run before the service exists (the
+    // message popup, the connectivity panel); the master switch governs it alike.
+    static void PlayTapSound(engine::Engine& engine);
     void PlayDiceSound();
     void PlayPlayerMove();
     void PlayPlayerKill();
@@ -101,4 +104,4 @@ class SoundManager {
     bool soundStateBG_ = true;
 };
 
-}  // namespace core
+}  // namespace sound

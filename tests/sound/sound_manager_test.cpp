@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/sound_manager.h"
 #include "engine/audio_output.h"
 #include "engine/device_services.h"
 #include "engine/engine.h"
 #include "engine/sqlite_preference_store.h"
+#include "sound/sound_manager.h"
 
-using core::SoundManager;
+using sound::SoundManager;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/sound_manager.h"
+#include "sound/sound_manager.h"
 
 #include <memory>
 
 #include "engine/call_back_delay.h"
 #include "engine/engine.h"
 
-namespace core {
+namespace sound {
 
 SoundManager::SoundManager(engine::Engine& engine) : engine_(engine) {}
 
@@ -43,7 +43,11 @@ void SoundManager::Play(Channel channel, std::string_view clip, float volume, bo
 }
 
 void SoundManager::PlayTapSound() {
-    Play(ADSButtons, ClickSounds);
+    PlayTapSound(engine_);
+}
+
+void SoundManager::PlayTapSound(engine::Engine& engine) {
+    engine.Audio().Play(ADSButtons, ClickSounds, 1, false);
 }
 
 void SoundManager::PlayDiceSound() {
@@ -125,4 +129,4 @@ void SoundManager::Vibrate(bool vibrationSwitchOn) {
     }
 }
 
-}  // namespace core
+}  // namespace sound
