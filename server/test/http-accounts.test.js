@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { PNG, DEVICE, manualClock, startServer, post, postMultipart, devOtp, uniqueMobile, signUp, verifiedPlayer } = require('./http-support');
+const { LOCK_AFTER_FAILURES, MAX_PASSWORD_CHECKS_IN_FLIGHT } = require('../src/accounts/accounts');
 
 const PROFILE_TYPES = {
   token: 'string',
@@ -143,6 +144,53 @@ test('login refusals look alike and repeated failures lock the account', async (
   clock.advance(16 * 60 * 1000);
   const again = await post(server, '/login', { mobile_no: player.mobile, password: player.password });
   assert.equal(again.status, 1);
+});
+
+// Bursts of parallel wrong passwords over loopback, until the account locks: every password the
+// server checked counts, so the whole attack checks exactly the number the lock allows.
+test('parallel wrong passwords check no more than the lock allows, at sign-in and at a password change', { timeout: 60000 }, async (t) => {
+  const BURST = 200;
+  const MAX_BURSTS = LOCK_AFTER_FAILURES + 1;
+  const endpoints = [
+    ['/login', (player, password) => ({ mobile_no: player.mobile, password })],
+    ['/password_update', (player, password) => ({ token: player.token, old_password: password, new_password: 'another1' })],
+  ];
+  for (const [path, form] of endpoints) {
+    const clock = manualClock();
+    const server = await startServer(t, { now: clock });
+    const player = await verifiedPlayer(server);
+    let checked = 0;
+    let locked = false;
+    for (let burst = 0; burst < MAX_BURSTS && !locked; burst++) {
+      const tries = Array.from({ length: BURST }, (_, i) => post(server, path, form(player, `wrong-${burst}-${i}`)));
+      const answers = await Promise.all(tries);
+      assert.ok(answers.every((a) => a.status === 0), path);
+      const refused = answers.filter((a) => /Too many failed attempts|still being checked/.test(a.message));
+      checked += BURST - refused.length;
+      locked = answers.some((a) => /Too many failed attempts/.test(a.message));
+      assert.ok(checked <= LOCK_AFTER_FAILURES, `${path}: ${checked} passwords checked`);
+    }
+    assert.equal(checked, LOCK_AFTER_FAILURES, path);
+    const right = await post(server, path, form(player, player.password));
+    assert.match(right.message, /Too many failed attempts/, `${path}: the right password waits for the lock`);
+    clock.advance(16 * 60 * 1000);
+    assert.equal((await post(server, path, form(player, player.password))).status, 1, path);
+  }
+});
+
+test('at most a few password checks of one account run at once; a failed check still counts', async (t) => {
+  const server = await startServer(t);
+  const { user } = await verifiedPlayer(server);
+  const accounts = server.ctx.accounts;
+  const running = Array.from({ length: MAX_PASSWORD_CHECKS_IN_FLIGHT }, () => accounts.beginPasswordCheck(user.id));
+  assert.ok(running.every((check) => typeof check.end === 'function'));
+  assert.deepEqual(accounts.beginPasswordCheck(user.id), { refused: 'busy' });
+  running[0].end();
+  running[0].end();
+  const next = accounts.beginPasswordCheck(user.id);
+  assert.equal(typeof next.end, 'function');
+  assert.deepEqual(accounts.beginPasswordCheck(user.id), { refused: 'busy' }, 'a repeated end() frees one place only');
+  assert.equal(accounts.byId(user.id).failed_logins, MAX_PASSWORD_CHECKS_IN_FLIGHT + 1);
 });
 
 test('one-time passwords: wrong codes, attempt limit, expiry, wrong account', async (t) => {

@@ -7,6 +7,8 @@ const SESSION_IDLE_MS = 30 * 24 * 60 * 60 * 1000;
 const SESSION_TOUCH_MS = 60 * 60 * 1000;
 const LOCK_AFTER_FAILURES = 10;
 const LOCK_MS = 15 * 60 * 1000;
+// A password check costs a slow hash; more than this many at once for one account is refused.
+const MAX_PASSWORD_CHECKS_IN_FLIGHT = 2;
 
 const UPDATABLE_COLUMNS = new Set([
   'username', 'username_key', 'full_name', 'email', 'email_key', 'email_verified', 'push_status',
@@ -29,6 +31,7 @@ class Accounts {
     this.now = now;
     this.pictures = pictures;
     this.publicUrl = publicUrl;
+    this.passwordChecks = new Map();
     this.sql = {
       byId: db.prepare('SELECT * FROM users WHERE id = ?'),
       byMobile: db.prepare('SELECT * FROM users WHERE mobile_no = ?'),
@@ -57,7 +60,8 @@ class Accounts {
       setPassword: db.prepare('UPDATE users SET password_hash = ?, failed_logins = 0, locked_until = 0 WHERE id = ?'),
       setOtpVerified: db.prepare('UPDATE users SET otp_verified = 1 WHERE id = ?'),
       setEmailVerified: db.prepare('UPDATE users SET email_verified = 1 WHERE id = ? AND email = ?'),
-      loginFailed: db.prepare(
+      lockedUntil: db.prepare('SELECT locked_until FROM users WHERE id = ?'),
+      countFailure: db.prepare(
         `UPDATE users SET failed_logins = failed_logins + 1,
            locked_until = CASE WHEN failed_logins + 1 >= ? THEN ? ELSE locked_until END WHERE id = ?`,
       ),
@@ -205,12 +209,29 @@ class Accounts {
 
   // Sign-in bookkeeping ----------------------------------------------------------------------------
 
-  isLocked(user) {
-    return user.locked_until > this.now();
-  }
-
-  recordLoginFailure(user) {
-    this.sql.loginFailed.run(LOCK_AFTER_FAILURES, this.now() + LOCK_MS, user.id);
+  // Starts a check of the account's password (sign-in or change). Refused with 'locked' while
+  // the account is locked and with 'busy' while MAX_PASSWORD_CHECKS_IN_FLIGHT checks run;
+  // otherwise the attempt counts as a failure at once, before the slow hash, so parallel
+  // requests cannot try more passwords than the lock allows (a right password clears the count
+  // through recordLogin or setPasswordHash). The caller calls end() when the check is over.
+  beginPasswordCheck(userId) {
+    const now = this.now();
+    const row = this.sql.lockedUntil.get(userId);
+    if (!row || row.locked_until > now) return { refused: 'locked' };
+    const running = this.passwordChecks.get(userId) ?? 0;
+    if (running >= MAX_PASSWORD_CHECKS_IN_FLIGHT) return { refused: 'busy' };
+    this.sql.countFailure.run(LOCK_AFTER_FAILURES, now + LOCK_MS, userId);
+    this.passwordChecks.set(userId, running + 1);
+    let ended = false;
+    return {
+      end: () => {
+        if (ended) return;
+        ended = true;
+        const left = (this.passwordChecks.get(userId) ?? 1) - 1;
+        if (left > 0) this.passwordChecks.set(userId, left);
+        else this.passwordChecks.delete(userId);
+      },
+    };
   }
 
   recordLogin(user, device) {
@@ -267,4 +288,4 @@ function deviceFromRow(user) {
   return out;
 }
 
-module.exports = { Accounts, SESSION_IDLE_MS, LOCK_AFTER_FAILURES, LOCK_MS };
+module.exports = { Accounts, SESSION_IDLE_MS, LOCK_AFTER_FAILURES, LOCK_MS, MAX_PASSWORD_CHECKS_IN_FLIGHT };

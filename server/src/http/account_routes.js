@@ -13,6 +13,23 @@ const DUMMY_HASH = `scrypt$16384$8$1$${Buffer.alloc(16).toString('base64')}$${Bu
 const MSG_BAD_MOBILE = 'Please enter a valid 10 digit mobile number';
 const MSG_BAD_PASSWORD = 'Password must be 6 to 64 characters';
 const MSG_LOGIN_FAILED = 'Invalid mobile no. or password';
+const PASSWORD_CHECK_REFUSALS = {
+  locked: 'Too many failed attempts, please try again later',
+  busy: 'Your last attempt is still being checked, please try again',
+};
+
+// Checks a password of an existing account under the account's attempt limit.
+// { matches } or { refused: message for the player }.
+async function checkPassword(ctx, user, password) {
+  const check = ctx.accounts.beginPasswordCheck(user.id);
+  if (check.refused) return { refused: PASSWORD_CHECK_REFUSALS[check.refused] };
+  try {
+    const matches = await verifyPassword(password, user.password_hash ?? DUMMY_HASH);
+    return { matches: matches && Boolean(user.password_hash) };
+  } finally {
+    check.end();
+  }
+}
 
 function isUniqueViolation(err) {
   return err && typeof err.code === 'string' && err.code.startsWith('SQLITE_CONSTRAINT');
@@ -80,12 +97,13 @@ function mountAccountRoutes(app, ctx) {
     const password = field(req, 'password');
     if (!mobile || !password) return refuse(res, MSG_LOGIN_FAILED);
     const user = ctx.accounts.byMobile(mobile);
-    if (user && ctx.accounts.isLocked(user)) return refuse(res, 'Too many failed attempts, please try again later');
-    const matches = await verifyPassword(password, user?.password_hash ?? DUMMY_HASH);
-    if (!user || !user.password_hash || !matches) {
-      if (user) ctx.accounts.recordLoginFailure(user);
+    if (!user) {
+      await verifyPassword(password, DUMMY_HASH);
       return refuse(res, MSG_LOGIN_FAILED);
     }
+    const checked = await checkPassword(ctx, user, password);
+    if (checked.refused) return refuse(res, checked.refused);
+    if (!checked.matches) return refuse(res, MSG_LOGIN_FAILED);
     ctx.accounts.recordLogin(user, req.body);
     const token = ctx.accounts.issueSession(user.id);
     ok(res, 'Login successful', profileRecord(ctx, ctx.accounts.byId(user.id), token));
@@ -144,7 +162,9 @@ function mountAccountRoutes(app, ctx) {
     if (!oldPassword) return refuse(res, 'Please enter your old password');
     if (!newPassword) return refuse(res, MSG_BAD_PASSWORD);
     if (!req.user.password_hash) return refuse(res, 'No password is set for this account, please use Forgot Password');
-    if (!(await verifyPassword(oldPassword, req.user.password_hash))) return refuse(res, 'Old password is incorrect');
+    const checked = await checkPassword(ctx, req.user, oldPassword);
+    if (checked.refused) return refuse(res, checked.refused);
+    if (!checked.matches) return refuse(res, 'Old password is incorrect');
     ctx.accounts.setPasswordHash(req.user.id, await hashPassword(newPassword));
     ctx.accounts.revokeSessions(req.user.id, req.token);
     ok(res, 'Password updated successfully');
