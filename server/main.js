@@ -5,7 +5,7 @@ const { createServer } = require('./src/app');
 const USAGE =
   'usage: node server/main.js [--port P] [--host 127.0.0.1] [--db FILE] [--dev] [--seed S] ' +
   '[--turn-seconds N] [--wait-seconds N] [--tls-cert F --tls-key F] [--app-version N] [--maintenance] ' +
-  '[--maintenance-note TEXT]';
+  '[--maintenance-note TEXT] [--otp-secret-file F]';
 
 function parseArgs(argv) {
   const opts = { port: 8080, host: '127.0.0.1', dbFile: ':memory:', dev: false };
@@ -20,6 +20,7 @@ function parseArgs(argv) {
     '--tls-key': ['tlsKey', 'text'],
     '--app-version': ['appVersion', 'int'],
     '--maintenance-note': ['maintenanceNote', 'text'],
+    '--otp-secret-file': ['otpSecretFile', 'text'],
   };
   const switches = { '--dev': 'dev', '--maintenance': 'maintenance' };
   for (let i = 0; i < argv.length; i++) {

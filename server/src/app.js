@@ -3,12 +3,13 @@
 const http = require('node:http');
 const https = require('node:https');
 const fs = require('node:fs');
+const crypto = require('node:crypto');
 const { Server } = require('socket.io');
 const { openDatabase } = require('./db');
 const { buildApi } = require('./http/api');
 const { AppSettings, overridesFrom } = require('./http/app_settings');
 const { Accounts } = require('./accounts/accounts');
-const { OtpStore } = require('./accounts/otp_store');
+const { OtpStore, checkedSecret } = require('./accounts/otp_store');
 const { PictureStore } = require('./accounts/picture_store');
 const { EmailVerifications } = require('./accounts/email_verifications');
 const { FacebookIdentity } = require('./accounts/facebook_identity');
@@ -30,6 +31,14 @@ function loadSocketModule(log) {
   }
 }
 
+// The key of the OTP hashes: given (tests), read from a file (--otp-secret-file; its text without
+// surrounding white space), or fresh for this run, so codes outstanding at a restart stop working.
+function otpSecretFrom(opts) {
+  if (opts.otpSecret !== undefined) return checkedSecret(Buffer.from(opts.otpSecret));
+  if (opts.otpSecretFile) return checkedSecret(Buffer.from(fs.readFileSync(opts.otpSecretFile, 'utf8').trim()));
+  return crypto.randomBytes(32);
+}
+
 async function createServer(opts = {}) {
   const options = {
     port: opts.port ?? 0,
@@ -47,6 +56,7 @@ async function createServer(opts = {}) {
   };
   const log = opts.log ?? defaultLog;
   const now = opts.now ?? Date.now;
+  const otpSecret = otpSecretFrom(opts);
   const db = openDatabase(options.dbFile);
   const ctx = { db, options, log, now, baseUrl: '' };
   const pictures = new PictureStore(db, { now });
@@ -55,7 +65,7 @@ async function createServer(opts = {}) {
   ctx.ledger = new Ledger(db, { now });
   ctx.histories = new Histories(db);
   ctx.withdrawals = new Withdrawals(db, ctx.ledger);
-  ctx.otps = new OtpStore(db, { now, dev: options.dev, log });
+  ctx.otps = new OtpStore(db, { secret: otpSecret, now, dev: options.dev, log });
   ctx.emailVerifications = new EmailVerifications(db, { now });
   ctx.facebook = new FacebookIdentity({ dev: options.dev });
   ctx.appSettings = new AppSettings(db, { publicUrl: () => ctx.baseUrl, overrides: overridesFrom(options) });

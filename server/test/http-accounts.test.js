@@ -1,6 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { PNG, DEVICE, manualClock, startServer, post, postMultipart, devOtp, uniqueMobile, signUp, verifiedPlayer } = require('./http-support');
 const { LOCK_AFTER_FAILURES, MAX_PASSWORD_CHECKS_IN_FLIGHT } = require('../src/accounts/accounts');
 
@@ -226,6 +230,36 @@ test('OTP sending is rate limited per number', async (t) => {
   const answers = [];
   for (let i = 0; i < 10; i++) answers.push((await post(server, '/send_otp', { token: player.token })).status);
   assert.deepEqual(answers, [...Array(9).fill(1), 0]);
+});
+
+test('OTPs are stored under a keyed hash whose secret is a setting of the run', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-otp-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const dbFile = path.join(dir, 'server.db');
+  const secretFile = path.join(dir, 'otp.key');
+  const secret = crypto.randomBytes(32).toString('hex');
+  fs.writeFileSync(secretFile, `${secret}\n`, { mode: 0o600 });
+  const storedHash = (server, mobile) => server.ctx.db.prepare("SELECT code_hash FROM otps WHERE mobile_no = ? AND purpose = 'verify'").get(mobile).code_hash;
+  const plainHash = (mobile, code) => crypto.createHash('sha256').update(`verify:${mobile}:${code}`).digest('hex');
+  const verify = (server, player, otp) => post(server, '/otp_verify', { token: player.token, numeric_id: player.numeric_id, otp });
+
+  const generated = await startServer(t);
+  const other = await signUp(generated);
+  assert.notEqual(storedHash(generated, other.mobile), plainHash(other.mobile, await devOtp(generated, other.mobile)));
+
+  const first = await startServer(t, { dbFile, otpSecretFile: secretFile });
+  const player = await signUp(first);
+  const code = await devOtp(first, player.mobile);
+  assert.notEqual(storedHash(first, player.mobile), plainHash(player.mobile, code), 'the code cannot be found from the database alone');
+  assert.ok(!first.logLines.some((line) => line.includes(secret)), 'the secret is never logged');
+  await first.close();
+
+  const otherKey = await startServer(t, { dbFile, otpSecret: 'another secret of another run' });
+  assert.match((await verify(otherKey, player, code)).message, /Invalid OTP/);
+  await otherKey.close();
+  const sameKey = await startServer(t, { dbFile, otpSecretFile: secretFile });
+  assert.equal((await verify(sameKey, player, code)).status, 1, 'the same secret keeps outstanding codes across a restart');
+  await assert.rejects(startServer(t, { otpSecret: 'short' }), /at least 16 bytes/);
 });
 
 test('password recovery by OTP ends every session; a change keeps only the current one', async (t) => {

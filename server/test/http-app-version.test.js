@@ -30,8 +30,8 @@ test('start-up flags set the version and the maintenance switch for one run; a d
 });
 
 test('command line: every option, and clear refusals of bad ones', () => {
-  const all = parseArgs(['--port', '0', '--host', '127.0.0.1', '--db', 'x.db', '--dev', '--seed', '7', '--turn-seconds', '0.5', '--wait-seconds', '3', '--tls-cert', 'c.pem', '--tls-key', 'k.pem']);
-  assert.deepEqual(all, { port: 0, host: '127.0.0.1', dbFile: 'x.db', dev: true, seed: 7, turnSeconds: 0.5, waitSeconds: 3, tlsCert: 'c.pem', tlsKey: 'k.pem' });
+  const all = parseArgs(['--port', '0', '--host', '127.0.0.1', '--db', 'x.db', '--dev', '--seed', '7', '--turn-seconds', '0.5', '--wait-seconds', '3', '--tls-cert', 'c.pem', '--tls-key', 'k.pem', '--otp-secret-file', 'otp.key']);
+  assert.deepEqual(all, { port: 0, host: '127.0.0.1', dbFile: 'x.db', dev: true, seed: 7, turnSeconds: 0.5, waitSeconds: 3, tlsCert: 'c.pem', tlsKey: 'k.pem', otpSecretFile: 'otp.key' });
   const bad = [['--port', '70000'], ['--turn-seconds', '0'], ['--seed', '-1'], ['--tls-cert', 'c.pem'], ['--wait-seconds'], ['--bogus'], ['--app-version', '5.5']];
   for (const argv of bad) assert.throws(() => parseArgs(argv), Error, argv.join(' '));
 });

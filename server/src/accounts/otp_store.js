@@ -1,16 +1,20 @@
 'use strict';
 // One-time passwords for confirming a mobile number ('verify') and for a password reset ('reset').
-// Only a hash is stored; with --dev the plain code is also kept in memory for the test hook.
-const { randomDigits, sha256, sameText } = require('./secrets');
+// Only a keyed hash (HMAC-SHA-256 under the server's OTP secret) is stored: six digits are too
+// few to hide behind a plain hash. With --dev the plain code is also kept in memory for the test hook.
+const crypto = require('node:crypto');
+const { randomDigits, sameText } = require('./secrets');
 
 const OTP_DIGITS = 6;
 const OTP_LIFETIME_MS = 10 * 60 * 1000;
 const MAX_ATTEMPTS = 5;
 const SEND_WINDOW_MS = 60 * 60 * 1000;
 const MAX_SENDS_PER_WINDOW = 10;
+const MIN_SECRET_BYTES = 16;
 
 class OtpStore {
-  constructor(db, { now = Date.now, dev = false, log = () => {} } = {}) {
+  constructor(db, { secret, now = Date.now, dev = false, log = () => {} } = {}) {
+    this.secret = checkedSecret(secret);
     this.now = now;
     this.dev = dev;
     this.log = log;
@@ -42,7 +46,7 @@ class OtpStore {
       sends = row.sends_in_window + 1;
     }
     const code = randomDigits(OTP_DIGITS);
-    this.sql.put.run({ mobile, purpose, hash: hashOf(mobile, purpose, code), expires: now + OTP_LIFETIME_MS, windowStart, sends });
+    this.sql.put.run({ mobile, purpose, hash: this.#hash(mobile, purpose, code), expires: now + OTP_LIFETIME_MS, windowStart, sends });
     if (this.dev) {
       this.devCodes.set(mobile, code);
       this.log(`dev otp for ${mobile} (${purpose}): ${code}`);
@@ -57,7 +61,7 @@ class OtpStore {
       return { ok: false, message: 'OTP expired, please request a new OTP' };
     }
     if (row.attempts >= MAX_ATTEMPTS) return { ok: false, message: 'Too many wrong attempts, please request a new OTP' };
-    if (typeof code !== 'string' || !sameText(hashOf(mobile, purpose, code.trim()), row.code_hash)) {
+    if (typeof code !== 'string' || !sameText(this.#hash(mobile, purpose, code.trim()), row.code_hash)) {
       this.sql.attempt.run(mobile, purpose);
       return { ok: false, message: 'Invalid OTP' };
     }
@@ -70,14 +74,22 @@ class OtpStore {
   devCode(mobile) {
     return this.devCodes.get(mobile) ?? null;
   }
+
+  #hash(mobile, purpose, code) {
+    return crypto.createHmac('sha256', this.secret).update(`${purpose}:${mobile}:${code}`).digest('hex');
+  }
 }
 
-function hashOf(mobile, purpose, code) {
-  return sha256(`${purpose}:${mobile}:${code}`);
+// The secret itself never goes into a message.
+function checkedSecret(secret) {
+  if (!Buffer.isBuffer(secret) || secret.length < MIN_SECRET_BYTES) {
+    throw new RangeError(`the OTP secret must be at least ${MIN_SECRET_BYTES} bytes`);
+  }
+  return secret;
 }
 
 function maskMobile(mobile) {
   return mobile.length > 4 ? `${'X'.repeat(mobile.length - 4)}${mobile.slice(-4)}` : mobile;
 }
 
-module.exports = { OtpStore, OTP_LIFETIME_MS, MAX_ATTEMPTS, MAX_SENDS_PER_WINDOW, maskMobile };
+module.exports = { OtpStore, OTP_LIFETIME_MS, MAX_ATTEMPTS, MAX_SENDS_PER_WINDOW, MIN_SECRET_BYTES, checkedSecret, maskMobile };
