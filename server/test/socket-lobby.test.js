@@ -45,11 +45,33 @@ test('online players: counted once per player, pushed when the count changes', a
   const dropped = within(a.next('broadcast_count'), 'second broadcast_count');
   h.scheduler.advance(1000);
   assert.deepEqual(await dropped, { count: 1 });
+  const pushedToA = a.count('broadcast_count');
   again.close();
   await a.emit('get_online_players', {});
   h.scheduler.advance(1000);
   await within(a.emit('ping', { pingCount: '0' }), 'ping');
-  assert.equal(a.count('broadcast_count'), 2, 'a second socket of the same player changes nothing');
+  assert.equal(a.count('broadcast_count'), pushedToA, 'a second socket of the same player changes nothing');
+});
+
+test('a menu that registers is pushed the online count at once, also when it has not changed', async (t) => {
+  const h = await startServer();
+  t.after(() => h.close());
+  const a = await h.player();
+  const b = await h.player();
+  h.scheduler.advance(1000);
+  // Everything the server sent before a ping's answer has arrived with it.
+  const settled = async (bot) => {
+    await within(bot.emit('ping', { pingCount: '1' }), 'ping');
+    return bot.events.length;
+  };
+  const pushedSince = (bot, since) => bot.events.slice(since).filter((e) => e.event === 'broadcast_count').map((e) => e.payload);
+  const sinceA = await settled(a);
+  const sinceB = await settled(b);
+  assert.equal((await a.join()).status, 1, 'the menu rebuilt after a match registers again');
+  await settled(a);
+  await settled(b);
+  assert.deepEqual(pushedSince(a, sinceA), [{ count: 2 }]);
+  assert.deepEqual(pushedSince(b, sinceB), [], 'the others are told only of changes');
 });
 
 test('private rooms: unique six-digit codes, one unused room per creator, joined by code', async (t) => {

@@ -292,6 +292,9 @@ class Lobby {
       }
       this.register(socket, user);
       reply({ status: 1, message: '', server_time, joined: this.tableOfUser.has(user.id) ? 1 : 0 });
+      // A menu that registers shows only what it is pushed: a count that has not changed since
+      // the last broadcast would otherwise never reach it.
+      socket.emit('broadcast_count', { count: this.onlineCount() });
     });
 
     on('srever_time', (payload, reply) => {
