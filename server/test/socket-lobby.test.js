@@ -120,7 +120,7 @@ test('waiting tables: public matching by seats and fee, leaving frees the seat, 
   assert.equal((await b.joinPublic(3, 100)).table.room, sitA.table.room);
   const left = within(a.next('playerLeft'), 'playerLeft');
   assert.deepEqual(await b.emit('leaveTable', { token: b.token, room: sitA.table.room }), { status: 1, message: '' });
-  assert.deepEqual(await left, { room: sitA.table.room, position: 1 });
+  assert.deepEqual(await left, { room: sitA.table.room, position: 1, rank: 0 });
   assert.equal((await c.joinPublic(3, 100)).position, 1, 'the freed seat is taken again');
   h.scheduler.advance(60999);
   assert.equal((await a.join()).joined, 1);
@@ -144,7 +144,7 @@ test('a full table starts only with connected players; the absent one is unseate
   const left = within(b.next('playerLeft'), 'playerLeft');
   const answer = await b.joinPublic(2, 20);
   assert.equal(answer.position, 2);
-  assert.deepEqual(await left, { room: answer.table.room, position: 0 });
+  assert.deepEqual(await left, { room: answer.table.room, position: 0, rank: 0 });
   assert.equal(b.count('startGame'), 0);
   const started = within(b.next('startGame'), 'startGame');
   await c.joinPublic(2, 20);

@@ -182,7 +182,7 @@ test('a disconnected player keeps the seat: each timed-out turn costs a life, th
     }
   }
   assert.deepEqual(lives, [2, 1, 0]);
-  assert.deepEqual(await within(b.seen('playerLeft'), 'playerLeft'), { room, position: seatA });
+  assert.deepEqual(await within(b.seen('playerLeft'), 'playerLeft'), { room, position: seatA, rank: 0 });
   const end = await within(b.seen('end_game'), 'end_game');
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank, d.amount]), [[b.seat, 1, 36], [seatA, 0, 0]]);
   assert.ok(h.ctx.ledger.checkInvariant().ok);

@@ -265,7 +265,7 @@ test('timeouts cost a life each; the fourth retires the seat and its opponent wi
     assert.equal(last(sockets[2], 'make_diceroll').position, 0);
   }
   scheduler.advance(31000);
-  assert.deepEqual(last(sockets[2], 'playerLeft'), { room: '123456', position: 0 });
+  assert.deepEqual(last(sockets[2], 'playerLeft'), { room: '123456', position: 0, rank: 0 });
   assert.equal(deducted(), 3);
   const end = last(sockets[2], 'end_game');
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank]), [[2, 1], [0, 0]]);
@@ -310,7 +310,7 @@ test('the resume answer tells the running turn: the coming throw last while roll
 test('a player who leaves mid-match forfeits; with two players the other wins at once', () => {
   const { table, sockets, ledger } = startedTable({ dice: [] });
   table.leave(2);
-  assert.deepEqual(last(sockets[0], 'playerLeft'), { room: '123456', position: 2 });
+  assert.deepEqual(last(sockets[0], 'playerLeft'), { room: '123456', position: 2, rank: 0 });
   const end = last(sockets[0], 'end_game');
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank]), [[0, 1], [2, 0]]);
   assert.deepEqual(ledger.finished[0].results, [
@@ -359,7 +359,7 @@ test('waiting: a player who cannot pay is unseated instead of starting; an unfil
   table.tryStart();
   assert.equal(table.phase, 'waiting');
   assert.equal(table.seats[2], null);
-  assert.deepEqual(last(a, 'playerLeft'), { room: '222222', position: 2 });
+  assert.deepEqual(last(a, 'playerLeft'), { room: '222222', position: 2, rank: 0 });
   scheduler.advance(80999);
   assert.equal(closed.length, 0);
   scheduler.advance(1);
@@ -385,4 +385,33 @@ test('leavers rank below the seat still playing and win nothing, even in a paid 
   ]);
   const end = last(sockets[0], 'end_game');
   assert.deepEqual(end.game_data.map((d) => [d.player_index, d.rank, d.amount]), [[0, 1, 40], [2, 0, 0], [1, 0, 0], [3, 0, 0]]);
+});
+
+test('a seat that brought every token home and then left keeps its place and prize; playerLeft tells it apart', () => {
+  const { table, scheduler, sockets, ledger } = startedTable({ noOfPlayers: 4, dice: [1] });
+  table.seats[0].tokens = [56, 56, 56, 55];
+  roll(table, 0);
+  scheduler.advance(500);
+  move(table, 0, 3, 1);
+  table.leave(0);
+  table.leave(1);
+  const lefts = sockets[3].events.filter((e) => e.event === 'playerLeft').map((e) => e.payload);
+  assert.deepEqual(lefts, [
+    { room: '123456', position: 0, rank: 1 },
+    { room: '123456', position: 1, rank: 0 },
+  ]);
+  const resumed = table.resumeAnswer(3).table.users;
+  assert.deepEqual([0, 1].map((s) => [resumed[s].is_left, resumed[s].rank, resumed[s].tokens]), [
+    [true, 1, [56, 56, 56, 56]],
+    [true, 0, [-1, -1, -1, -1]],
+  ]);
+  table.leave(2);
+  assert.deepEqual(ledger.finished[0].results, [
+    { userId: user(1).id, rank: 1, prizePaise: 4000 },
+    { userId: user(4).id, rank: 2, prizePaise: 2000 },
+    { userId: user(3).id, rank: 3, prizePaise: 0 },
+    { userId: user(2).id, rank: 4, prizePaise: 0 },
+  ]);
+  const end = last(sockets[3], 'end_game');
+  assert.deepEqual(end.game_data.map((d) => [d.player_index, d.rank, d.amount]), [[0, 1, 40], [3, 2, 20], [2, 0, 0], [1, 0, 0]]);
 });

@@ -123,7 +123,7 @@ class Table {
   unseat(index, reason) {
     const seat = this.seats[index];
     this.log(`table ${this.room}: seat ${index} removed (${reason})`);
-    this.emitAll('playerLeft', { room: this.room, position: index });
+    this.emitAll('playerLeft', { room: this.room, position: index, rank: 0 });
     this.seats[index] = null;
     this.services.onUserGone(this, seat.user.id);
     if (this.seatedCount() === 0) this.close('empty');
@@ -141,13 +141,14 @@ class Table {
   }
 
   // A seat that leaves or runs out of lives plays no further part; one that had already
-  // brought every token home keeps its place.
+  // brought every token home keeps its place and its prize, and `playerLeft` carries that place
+  // (0 for a seat that gave up) so the other seats keep showing it as finished.
   retire(index) {
     const seat = this.seats[index];
     if (!seat.isDone) this.departed.push(index);
     seat.isLeft = true;
     seat.isDone = true;
-    this.emitAll('playerLeft', { room: this.room, position: index });
+    this.emitAll('playerLeft', { room: this.room, position: index, rank: seat.rank });
     seat.socket = null;
     this.services.onUserGone(this, seat.user.id);
   }
@@ -421,7 +422,8 @@ class Table {
     return true;
   }
 
-  // Pays the prizes by rank (nothing to a seat that left) and tells every seat the result.
+  // Pays the prizes by rank (nothing to a seat that left before bringing every token home) and
+  // tells every seat the result.
   finish() {
     this.cancelTurnTimers();
     this.phase = 'ended';
