@@ -7,8 +7,11 @@ namespace account {
 
 void TitleScreen::Action_LoginOpen() {
     Tap();
+    // Cleared of whatever was typed before, then offering the remembered login.
     inploginPhone->SetText("");
     inploginpass->SetText("");
+    inploginPhone->SetText(Mobile());
+    inploginpass->SetText(Password());
     Slide(LoginUI, Axis::Y, 0);
     Slide(TitleUI, Axis::Y, 1000);
 }

@@ -122,6 +122,10 @@ void TitleScreen::Action_OK_ForgotSuccess() {
     Tap();
     Slide(FOrgotSuccessUI, Axis::Y, -1000);
     Slide(LoginUI, Axis::Y, 0);
+    // Ready for the new password of the number just recovered.
+    if (!mobile.empty()) {
+        inploginPhone->SetText(mobile);
+    }
     inploginpass->SetText("");
 }
 

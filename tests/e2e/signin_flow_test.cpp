@@ -115,12 +115,15 @@ TEST_F(SigninFlow, RevokedTokenLandsOnTheTitle) {
     auto settled = ludo.Dump();
     EXPECT_FALSE(IsVisible(settled, "LobbyUI"));
     EXPECT_FALSE(IsVisible(settled, "Hud")) << "the indicator is gone";
-    // The remembered login is back in the form (the password from the enciphered fallback).
-    const auto* phone = FindNode(settled["root"], "inploginPhone");
-    const auto* password = FindNode(settled["root"], "inploginpass");
-    ASSERT_TRUE(phone && password);
-    EXPECT_EQ(phone->value("text", ""), kMobile);
-    EXPECT_EQ(password->value("text", ""), "********") << "shown masked, never in clear";
+    // The remembered login is in the form the player opens (the password from the enciphered
+    // fallback).
+    ludo.Send("tap Action_LoginOpen\nuntil LoginUI visible 5\nwait 0.6");
+    auto login = ludo.Dump();
+    ASSERT_TRUE(IsVisible(login, "inploginPhone") && IsVisible(login, "inploginpass"));
+    EXPECT_EQ(TextOf(login, "inploginPhone"), kMobile);
+    EXPECT_EQ(TextOf(login, "inploginpass"), "********") << "shown masked, never in clear";
+    ludo.Send("tap Action_Login");
+    ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object()) << "the offered login signs in";
     EXPECT_EQ(ludo.Quit(), 0);
 }
 
@@ -143,10 +146,12 @@ TEST_F(SigninFlow, PasswordRecoveryThenChange) {
     auto success = ludo.WaitVisible("FOrgotSuccessUI");
     ASSERT_TRUE(success.is_object());
     EXPECT_NE(TextOf(success, "ForgotSuccessMsg"), "");
-    ludo.Send(
-        "tap Action_OK_ForgotSuccess\nuntil LoginUI visible 5\n"
-        "type inploginPhone " +
-        std::string(kMobile) + "\ntype inploginpass newsecret1\ntap Action_Login");
+    ludo.Send("tap Action_OK_ForgotSuccess\nuntil LoginUI visible 5\nwait 0.6");
+    auto form = ludo.Dump();
+    ASSERT_TRUE(IsVisible(form, "inploginPhone"));
+    EXPECT_EQ(TextOf(form, "inploginPhone"), kMobile) << "the recovered number is kept";
+    EXPECT_EQ(TextOf(form, "inploginpass"), "");
+    ludo.Send("type inploginpass newsecret1\ntap Action_Login");
     ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
 
     ludo.Send(
