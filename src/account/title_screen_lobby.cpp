@@ -63,6 +63,13 @@ void TitleScreen::RegisterSocket() {
         if (!ReadServerTime(ack)) {
             return;
         }
+        // A refusal carries a status (and the server time); an answer without one is taken as
+        // the server's consent.
+        if (std::optional<int> status = FieldInt(ack, "status"); status && *status != 1) {
+            spdlog::warn("lobby: join refused (status {}): {}", *status,
+                         FieldText(ack, "message").value_or(""));
+            return;
+        }
         ISRegistred = true;
         if (FieldInt(ack, "joined").value_or(0) == 1) {
             AlreadyJoined = true;

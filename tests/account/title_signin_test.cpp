@@ -325,6 +325,24 @@ TEST_F(TitleSignin, LobbySession) {
     EXPECT_FALSE(menu->ServerClockText().empty());
 }
 
+TEST_F(TitleSignin, RefusedJoinIsNoRegistrationAndLeavesTheIndicatorToItsWatchdog) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    feedback->ShowHud("Loading...");
+    menu->RegisterSocket();
+    socket->AckLast("join", {{"status", 0},
+                             {"message", "Your session has expired, please login again"},
+                             {"server_time", "5"},
+                             {"joined", 1}});
+    EXPECT_FALSE(menu->ISRegistred);
+    EXPECT_FALSE(TitleScreen::AlreadyJoined);
+    EXPECT_TRUE(feedback->hudShown);
+    EXPECT_EQ(socket->Count("get_online_players"), 0);
+    EXPECT_EQ(menu->ServerClockMs(), 5) << "the server time it carries is still the server's";
+    // The next connect tries again.
+    socket->Fire("connect");
+    EXPECT_EQ(socket->Count("join"), 2);
+}
+
 TEST_F(TitleSignin, SeatedPlayerGoesBackToTheTable) {
     GameDefaults::SetAUTH_KEY("tok-1");
     menu->RegisterSocket();
