@@ -23,6 +23,9 @@ struct ApiAnswer {
     nlohmann::json raw;
 
     bool Usable() const { return received && isJsonObject; }
+    // A body arrived that is no envelope: the exchange is abandoned and the indicator's
+    // watchdog tells the player it failed.
+    bool Unreadable() const { return received && !body.empty() && !isJsonObject; }
 };
 
 // A JSON value as text, the way the API's values are read: strings as they are, numbers and

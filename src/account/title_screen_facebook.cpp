@@ -47,6 +47,9 @@ engine::Task TitleScreen::FacebookSignUpProcess() {
     std::vector<net::FormPart> parts =
         SignupParts(std::nullopt, f.email, f.mobile, f.name, f.referralCode, f.username);
     ApiAnswer answer = co_await services_.api->Post("/signup", std::move(parts));
+    if (answer.Unreadable()) {
+        co_return;
+    }
     if (!answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
             StoreSignupSession(answer.data);

@@ -90,10 +90,15 @@ engine::Task TitleScreen::PasswordResetProcess(std::string code) {
         FogotChangePassInfotext->text = "Password & repeat password not match";
         co_return;
     }
+    // The indicator shows the wait, and its watchdog a failure, as in the other exchanges.
+    services_.feedback->ShowHud("Loading...");
     std::vector<net::FormPart> answerFields = {net::FormField{"mobile_no", mobile},
                                                net::FormField{"otp", code},
                                                net::FormField{"password", p1}};
     ApiAnswer answer = co_await services_.api->Post("/otp-pass-reset", std::move(answerFields));
+    if (answer.Unreadable()) {
+        co_return;
+    }
     if (answer.received && !answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
             FogotChangePassInfotext->text = answer.message;
@@ -167,6 +172,9 @@ engine::Task TitleScreen::PasswordChangeProcess() {
                                                net::FormField{"old_password", oldPassword},
                                                net::FormField{"new_password", p1}};
     ApiAnswer answer = co_await services_.api->Post("/password_update", std::move(answerFields));
+    if (answer.Unreadable()) {
+        co_return;
+    }
     if (answer.received && !answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
             txtChangePwsinfo->text = answer.message;

@@ -116,6 +116,9 @@ engine::Task TitleScreen::SignUpProcess() {
     std::vector<net::FormPart> parts =
         SignupParts(f.password1, f.email, f.mobile, f.name, f.referralCode, f.username);
     ApiAnswer answer = co_await services_.api->Post("/signup", std::move(parts));
+    if (answer.Unreadable()) {
+        co_return;
+    }
     if (!answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
             txtOptinfo->text = answer.message;

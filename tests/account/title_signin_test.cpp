@@ -255,6 +255,54 @@ TEST_F(TitleSignin, PasswordChange) {
     EXPECT_FALSE(feedback->hudShown);
 }
 
+TEST_F(TitleSignin, BodiesThatAreNoEnvelopeLeaveTheIndicatorToItsWatchdog) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    struct Case {
+        const char* path;
+        std::function<void()> send;
+    } cases[] = {
+        {"/signup",
+         [&] {
+             Type(menu->inpsignname, "Ravi Kumar");
+             menu->tglSinupT_C->SetIsOn(true);
+             menu->Action_SignUp();
+         }},
+        {"/signup",
+         [&] {
+             Type(menu->inpfbname, "Ravi Kumar");
+             menu->Action_FB_Signup();
+         }},
+        {"/otp-pass-reset",
+         [&] {
+             menu->mobile = "9876543210";
+             Type(menu->inpForgotOtp, "1234");
+             Type(menu->ForgotinpCPNewPws1, "secret1");
+             Type(menu->ForgotinpCPNewPws2, "secret1");
+             menu->Action_ChangePassOtp();
+         }},
+        {"/password_update",
+         [&] {
+             Type(menu->inpCPOldPws, "old");
+             Type(menu->inpCPNewPws1, "new1");
+             Type(menu->inpCPNewPws2, "new1");
+             menu->Action_Change_Password();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        feedback->HudHide();
+        c.send();
+        engine.Frame();
+        ASSERT_TRUE(feedback->hudShown) << "the wait shows";
+        ASSERT_TRUE(api->Answer(c.path, std::string("<html>busy</html>")));
+        Settle();
+        EXPECT_TRUE(feedback->hudShown) << "abandoned: the watchdog reports the failure";
+        EXPECT_EQ(menu->txtChangePwsinfo->text, "");
+    }
+    EXPECT_FALSE(Shown(menu->OtpUI));
+    EXPECT_FALSE(Shown(menu->FOrgotSuccessUI));
+}
+
 TEST_F(TitleSignin, FacebookExchange) {
     // The terms refusal leaves the indicator to its watchdog.
     menu->FacebookLoginProcess();
