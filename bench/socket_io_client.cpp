@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     int positions = 0;
-    client.On("make_diceroll", [&](const nlohmann::json& args) {
+    auto onMakeDiceroll = client.On("make_diceroll", [&](const nlohmann::json& args) {
         ++received;
         positions += args[0]["position"].get<int>();
     });

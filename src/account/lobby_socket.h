@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/subscription.h"
+
 namespace engine {
 class Engine;
 }
@@ -23,9 +25,8 @@ class LobbySocket {
     using Handler = std::function<void(const nlohmann::json& args)>;
     using Ack = std::function<void(const nlohmann::json& firstArg)>;
     virtual ~LobbySocket() = default;
-    using ListenerId = uint64_t;
-    virtual ListenerId On(const std::string& event, Handler handler) = 0;
-    virtual void Off(const std::string& event, ListenerId id) = 0;
+    // The handler stays subscribed while the handle lives.
+    virtual engine::Subscription On(const std::string& event, Handler handler) = 0;
     virtual void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) = 0;
     virtual bool Connected() const = 0;
     // The socket session id; empty while not connected.

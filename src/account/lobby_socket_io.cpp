@@ -13,10 +13,9 @@ class SocketIoLobby final : public LobbySocket {
   public:
     explicit SocketIoLobby(net::SocketIoClient& client) : client_(client) {}
 
-    ListenerId On(const std::string& event, Handler handler) override {
+    engine::Subscription On(const std::string& event, Handler handler) override {
         return client_.On(event, std::move(handler));
     }
-    void Off(const std::string& event, ListenerId id) override { client_.Off(event, id); }
     void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         client_.Emit(event, payload, std::move(ack));
     }

@@ -86,9 +86,6 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
 TitleScreen::~TitleScreen() {
     tasks_.StopAll();
     UnsubscribeSocket();
-    engine_.GetInput().RemoveBackHandler(backHandler_);
-    engine_.onFocus.Disconnect(focusConnection_);
-    engine_.onPause.Disconnect(pauseConnection_);
     root_.onActiveChanged = nullptr;
     if (Instance == this) {
         Instance = nullptr;
@@ -103,22 +100,14 @@ void TitleScreen::SubscribeSocket() {
         return;
     }
     auto& s = *services_.socket;
-    listeners_.emplace_back("connect",
-                            s.On("connect", [this](const nlohmann::json&) { OnConnect(); }));
-    listeners_.emplace_back(
-        "disconnect", s.On("disconnect", [this](const nlohmann::json&) { ISRegistred = false; }));
-    listeners_.emplace_back(
-        "broadcast_count",
+    listeners_.push_back(s.On("connect", [this](const nlohmann::json&) { OnConnect(); }));
+    listeners_.push_back(
+        s.On("disconnect", [this](const nlohmann::json&) { ISRegistred = false; }));
+    listeners_.push_back(
         s.On("broadcast_count", [this](const nlohmann::json& args) { Onbroadcast_count(args); }));
 }
 
 void TitleScreen::UnsubscribeSocket() {
-    if (!services_.socket) {
-        return;
-    }
-    for (auto& [event, id] : listeners_) {
-        services_.socket->Off(event, id);
-    }
     listeners_.clear();
 }
 

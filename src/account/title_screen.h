@@ -10,16 +10,17 @@
 #include "account/title_screen_services.h"
 #include "core/match_settings.h"
 #include "engine/node.h"
+#include "engine/subscription.h"
 #include "engine/task_scope.h"
 #include "wallet/balance.h"
 
-namespace engine {
-class Engine;
-class Button;
-class Image;
-class InputField;
-class Text;
-class Toggle;
+    namespace engine {
+    class Engine;
+    class Button;
+    class Image;
+    class InputField;
+    class Text;
+    class Toggle;
 }  // namespace engine
 
 namespace account {
@@ -273,12 +274,12 @@ class TitleScreen {
     engine::TaskHandle recoveryCountdown_;
     std::optional<int64_t> serverClockMs_;
     bool finished_ = false;
-    uint64_t backHandler_ = 0;
-    uint64_t pauseConnection_ = 0;
-    uint64_t focusConnection_ = 0;
+    engine::Subscription backHandler_;
+    engine::Subscription pauseConnection_;
+    engine::Subscription focusConnection_;
     // The frame (plus one) in which the app last came back from the background.
     uint64_t returnFrame_ = 0;
-    std::vector<std::pair<std::string, uint64_t>> listeners_;
+    std::vector<engine::Subscription> listeners_;
     // Socket acknowledgements can outlive the menu; they check this first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

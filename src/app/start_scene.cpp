@@ -40,11 +40,6 @@ class StartScreen {
         Loader->SetRect({390, 1060, 300, 300});
         Loader->SetFillAmount(0);
     }
-    ~StartScreen() {
-        if (update_ != 0) {
-            engine_.RemoveUpdate(update_);
-        }
-    }
     StartScreen(const StartScreen&) = delete;
     StartScreen& operator=(const StartScreen&) = delete;
 
@@ -65,7 +60,7 @@ class StartScreen {
 
   private:
     engine::Engine& engine_;
-    engine::Engine::UpdateId update_ = 0;
+    engine::Subscription update_;
 };
 
 }  // namespace

@@ -89,12 +89,6 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
 
 GameManager::~GameManager() {
     tasks_.StopAll();
-    if (backHandler_ != 0) {
-        engine_.GetInput().RemoveBackHandler(backHandler_);
-    }
-    if (keyListener_ != 0) {
-        engine_.GetInput().RemoveKeyListener(keyListener_);
-    }
     if (current == this) {
         current = nullptr;
     }

@@ -11,6 +11,7 @@
 #include "core/board.h"
 #include "core/match_settings.h"
 #include "core/player_ui.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/task_scope.h"
 
@@ -204,8 +205,8 @@ class GameManager {
     // The countdown ran out while a token was moving: the turn ends when it lands.
     bool timeoutPending_ = false;
     int turns_ = 0;
-    uint64_t backHandler_ = 0;
-    uint64_t keyListener_ = 0;
+    engine::Subscription backHandler_;
+    engine::Subscription keyListener_;
 };
 
 }  // namespace core

@@ -91,12 +91,12 @@ void Engine::Frame(std::optional<double> jumpLimit) {
     events_.Deliver();
     scheduler_.RunDue();
     double dt = clock_.DeltaTime();
-    std::vector<UpdateId> ids;
+    std::vector<uint64_t> ids;
     ids.reserve(updates_.size());
     for (auto& entry : updates_) {
         ids.push_back(entry.first);
     }
-    for (UpdateId id : ids) {
+    for (uint64_t id : ids) {
         auto it = updates_.find(id);
         if (it != updates_.end()) {
             auto fn = it->second.fn;
@@ -125,14 +125,10 @@ bool Engine::RunUntil(const std::function<bool()>& condition, double maxSeconds)
     return true;
 }
 
-Engine::UpdateId Engine::AddUpdate(std::function<void(double)> update, bool everyFrame) {
-    UpdateId id = nextUpdate_++;
+Subscription Engine::AddUpdate(std::function<void(double)> update, bool everyFrame) {
+    uint64_t id = nextUpdate_++;
     updates_.emplace(id, Update{std::move(update), everyFrame});
-    return id;
-}
-
-void Engine::RemoveUpdate(UpdateId id) {
-    updates_.erase(id);
+    return Subscription(lifetime_, [this, id] { updates_.erase(id); });
 }
 
 void Engine::NotifyPause(bool paused) {

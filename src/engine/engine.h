@@ -20,6 +20,7 @@
 #include "engine/scene_manager.h"
 #include "engine/scheduler.h"
 #include "engine/signal.h"
+#include "engine/subscription.h"
 #include "engine/toasts.h"
 
 namespace engine {
@@ -86,9 +87,7 @@ class Engine {
 
     // Per-frame work. `everyFrame` marks work that needs frames to happen (on the virtual clock
     // it stops the skipping); otherwise it runs in whatever frames happen anyway.
-    using UpdateId = uint64_t;
-    UpdateId AddUpdate(std::function<void(double deltaTime)> update, bool everyFrame = true);
-    void RemoveUpdate(UpdateId id);
+    Subscription AddUpdate(std::function<void(double deltaTime)> update, bool everyFrame = true);
 
     // A network exchange in flight; while any is alive the virtual clock does not jump.
     class Exchange {
@@ -138,8 +137,9 @@ class Engine {
         std::function<void(double)> fn;
         bool everyFrame;
     };
-    std::map<UpdateId, Update> updates_;
-    UpdateId nextUpdate_ = 1;
+    std::map<uint64_t, Update> updates_;
+    uint64_t nextUpdate_ = 1;
+    SubscriptionLifetime lifetime_ = MakeSubscriptionLifetime();
     std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
     uint64_t frames_ = 0;
     bool quit_ = false;

@@ -142,17 +142,24 @@ void Input::KeyDown(Key key) {
             return;  // arrives as text
         }
     }
+    // A handler may end its own or another's subscription (a controller torn down by the key):
+    // only those still subscribed when their turn comes are called.
+    auto stillThere = [](const auto& list, uint64_t id) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& h) { return h.first == id; });
+    };
     if (key == Key::Back) {
         auto handlers = backHandlers_;
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
-            if (it->second()) {
+            if (stillThere(backHandlers_, it->first) && it->second()) {
                 return;
             }
         }
     }
     auto listeners = keyListeners_;
     for (auto& [id, listener] : listeners) {
-        listener(key);
+        if (stillThere(keyListeners_, id)) {
+            listener(key);
+        }
     }
 }
 
@@ -162,24 +169,20 @@ void Input::TextTyped(const std::string& utf8) {
     }
 }
 
-uint64_t Input::PushBackHandler(BackHandler handler) {
+Subscription Input::PushBackHandler(BackHandler handler) {
     uint64_t id = nextId_++;
     backHandlers_.emplace_back(id, std::move(handler));
-    return id;
+    return Subscription(lifetime_, [this, id] {
+        std::erase_if(backHandlers_, [&](const auto& h) { return h.first == id; });
+    });
 }
 
-void Input::RemoveBackHandler(uint64_t id) {
-    std::erase_if(backHandlers_, [&](const auto& h) { return h.first == id; });
-}
-
-uint64_t Input::AddKeyListener(std::function<void(Key)> listener) {
+Subscription Input::AddKeyListener(std::function<void(Key)> listener) {
     uint64_t id = nextId_++;
     keyListeners_.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void Input::RemoveKeyListener(uint64_t id) {
-    std::erase_if(keyListeners_, [&](const auto& h) { return h.first == id; });
+    return Subscription(lifetime_, [this, id] {
+        std::erase_if(keyListeners_, [&](const auto& h) { return h.first == id; });
+    });
 }
 
 }  // namespace engine

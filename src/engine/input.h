@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/subscription.h"
 
 namespace engine {
 
@@ -59,11 +60,9 @@ class Input {
 
     // Back-key handlers, newest first; a handler returning true consumes the key.
     using BackHandler = std::function<bool()>;
-    uint64_t PushBackHandler(BackHandler handler);
-    void RemoveBackHandler(uint64_t id);
+    Subscription PushBackHandler(BackHandler handler);
     // Other keys (the match's keyboard play); every listener sees every key.
-    uint64_t AddKeyListener(std::function<void(Key)> listener);
-    void RemoveKeyListener(uint64_t id);
+    Subscription AddKeyListener(std::function<void(Key)> listener);
 
   private:
     Node& root_;
@@ -74,6 +73,7 @@ class Input {
     uint64_t nextId_ = 1;
     std::vector<std::pair<uint64_t, BackHandler>> backHandlers_;
     std::vector<std::pair<uint64_t, std::function<void(Key)>>> keyListeners_;
+    SubscriptionLifetime lifetime_ = MakeSubscriptionLifetime();
 };
 
 }  // namespace engine

@@ -5,30 +5,33 @@
 #include <utility>
 #include <vector>
 
+#include "engine/subscription.h"
+
 namespace engine {
 
 // A list of listeners that can leave at any time, even while it is being emitted: a listener
-// removed during an emit is not called afterwards.
+// whose subscription ends during an emit is not called afterwards.
 template <typename... Args>
 class Signal {
   public:
-    using Id = uint64_t;
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
 
-    Id Connect(std::function<void(Args...)> listener) {
-        Id id = nextId_++;
+    Subscription Connect(std::function<void(Args...)> listener) {
+        uint64_t id = nextId_++;
         listeners_.emplace_back(id, std::move(listener));
-        return id;
-    }
-    void Disconnect(Id id) {
-        std::erase_if(listeners_, [&](const auto& l) { return l.first == id; });
+        return Subscription(lifetime_, [this, id] {
+            std::erase_if(listeners_, [&](const auto& l) { return l.first == id; });
+        });
     }
     void Emit(Args... args) {
-        std::vector<Id> ids;
+        std::vector<uint64_t> ids;
         ids.reserve(listeners_.size());
         for (auto& l : listeners_) {
             ids.push_back(l.first);
         }
-        for (Id id : ids) {
+        for (uint64_t id : ids) {
             for (auto& l : listeners_) {
                 if (l.first == id) {
                     auto fn = l.second;
@@ -41,8 +44,9 @@ class Signal {
     size_t Count() const { return listeners_.size(); }
 
   private:
-    Id nextId_ = 1;
-    std::vector<std::pair<Id, std::function<void(Args...)>>> listeners_;
+    uint64_t nextId_ = 1;
+    std::vector<std::pair<uint64_t, std::function<void(Args...)>>> listeners_;
+    SubscriptionLifetime lifetime_ = MakeSubscriptionLifetime();
 };
 
 }  // namespace engine

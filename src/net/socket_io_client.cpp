@@ -182,6 +182,9 @@ void SocketIoClient::State::Raise(const std::string& event, const nlohmann::json
         if (destroyed) {
             return;
         }
+        if (listener->removed) {
+            continue;
+        }
         if (listener->plain) {
             listener->plain(args);
             continue;
@@ -308,31 +311,37 @@ void SocketIoClient::Close() {
     }
 }
 
-SocketIoClient::ListenerId SocketIoClient::On(const std::string& event, Handler handler) {
-    ListenerId id = state_->nextListener++;
-    state_->listeners[event].push_back(
-        std::make_shared<const State::Listener>(State::Listener{id, std::move(handler), {}}));
-    return id;
+engine::Subscription SocketIoClient::State::AddListener(
+    const std::string& event, Listener listener, const engine::SubscriptionLifetime& lifetime) {
+    listener.id = nextListener++;
+    auto kept = std::make_shared<const Listener>(std::move(listener));
+    listeners[event].push_back(kept);
+    return engine::Subscription(lifetime, [this, event, kept] {
+        kept->removed = true;
+        auto it = listeners.find(event);
+        if (it != listeners.end()) {
+            std::erase(it->second, kept);
+        }
+    });
 }
 
-SocketIoClient::ListenerId SocketIoClient::OnWithAck(const std::string& event,
-                                                     HandlerWithAck handler) {
-    ListenerId id = state_->nextListener++;
-    state_->listeners[event].push_back(
-        std::make_shared<const State::Listener>(State::Listener{id, {}, std::move(handler)}));
-    return id;
+engine::Subscription SocketIoClient::On(const std::string& event, Handler handler) {
+    return state_->AddListener(event, State::Listener{0, std::move(handler), {}}, lifetime_);
+}
+
+engine::Subscription SocketIoClient::OnWithAck(const std::string& event, HandlerWithAck handler) {
+    return state_->AddListener(event, State::Listener{0, {}, std::move(handler)}, lifetime_);
 }
 
 void SocketIoClient::Off(const std::string& event) {
-    state_->listeners.erase(event);
-}
-
-void SocketIoClient::Off(const std::string& event, ListenerId id) {
     auto it = state_->listeners.find(event);
     if (it == state_->listeners.end()) {
         return;
     }
-    std::erase_if(it->second, [id](const auto& l) { return l->id == id; });
+    for (const auto& listener : it->second) {
+        listener->removed = true;
+    }
+    state_->listeners.erase(it);
 }
 
 void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json& data) {

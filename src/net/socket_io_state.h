@@ -62,12 +62,16 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
 
     // Logic thread.
     struct Listener {
-        ListenerId id;
+        uint64_t id;
         Handler plain;
         HandlerWithAck withAck;
+        // Set when its subscription ends, so an event being raised right now skips it.
+        mutable bool removed = false;
     };
     std::unordered_map<std::string, std::vector<std::shared_ptr<const Listener>>> listeners;
-    ListenerId nextListener = 1;
+    uint64_t nextListener = 1;
+    engine::Subscription AddListener(const std::string& event, Listener listener,
+                                     const engine::SubscriptionLifetime& lifetime);
     struct PendingAck {
         AckCallback callback;
         uint64_t epoch;

@@ -26,7 +26,7 @@ void OnOffAnimation::Changed(engine::Node& node, bool active) {
 }
 
 RotateObj::RotateObj(engine::Engine& engine, engine::Node& node, float speed)
-    : Speed(speed), engine_(engine), node_(node.Weak()) {
+    : Speed(speed), node_(node.Weak()) {
     update_ = engine.AddUpdate(
         [this](double dt) {
             if (engine::Node* n = engine::Node::Lock(node_)) {
@@ -34,10 +34,6 @@ RotateObj::RotateObj(engine::Engine& engine, engine::Node& node, float speed)
             }
         },
         false);
-}
-
-RotateObj::~RotateObj() {
-    engine_.RemoveUpdate(update_);
 }
 
 ButtonX::ButtonX(engine::Node& node) : node_(node.Weak()) {

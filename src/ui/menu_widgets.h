@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/subscription.h"
 
-namespace engine {
-class Engine;
+    namespace engine {
+    class Engine;
 }
 
 namespace ui {
@@ -37,16 +38,14 @@ class OnOffAnimation {
 class RotateObj {
   public:
     RotateObj(engine::Engine& engine, engine::Node& node, float speed = 1);
-    ~RotateObj();
     RotateObj(const RotateObj&) = delete;
     RotateObj& operator=(const RotateObj&) = delete;
 
     float Speed;
 
   private:
-    engine::Engine& engine_;
     engine::NodeRef node_;
-    uint64_t update_;
+    engine::Subscription update_;
 };
 
 // A press-to-invoke scene object: a press that began on the node and is released over it runs

@@ -25,15 +25,11 @@ ScrollViewUISnapper::ScrollViewUISnapper(engine::Engine& engine, engine::ScrollV
     Register(true);
 }
 
-ScrollViewUISnapper::~ScrollViewUISnapper() {
-    engine_.RemoveUpdate(update_);
-}
-
 void ScrollViewUISnapper::Register(bool everyFrame) {
-    if (update_ != 0 && everyFrame == everyFrame_) {
+    if (update_.Active() && everyFrame == everyFrame_) {
         return;
     }
-    engine_.RemoveUpdate(update_);
+    update_.Reset();
     everyFrame_ = everyFrame;
     update_ = engine_.AddUpdate([this](double) { Update(); }, everyFrame);
 }

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/subscription.h"
 
-namespace engine {
-class Engine;
-class ScrollView;
+    namespace engine {
+    class Engine;
+    class ScrollView;
 }  // namespace engine
 
 namespace ui {
@@ -19,7 +20,6 @@ namespace ui {
 class ScrollViewUISnapper {
   public:
     ScrollViewUISnapper(engine::Engine& engine, engine::ScrollView& scrollbar);
-    ~ScrollViewUISnapper();
     ScrollViewUISnapper(const ScrollViewUISnapper&) = delete;
     ScrollViewUISnapper& operator=(const ScrollViewUISnapper&) = delete;
 
@@ -45,7 +45,7 @@ class ScrollViewUISnapper {
 
     engine::Engine& engine_;
     engine::NodeRef scrollRef_;
-    uint64_t update_ = 0;
+    engine::Subscription update_;
     bool everyFrame_ = false;
     bool settling_ = true;
 };

@@ -95,10 +95,7 @@ void TweenController::BuildWorkingCurve() {
 }
 
 void TweenController::StopUpdate() {
-    if (update_ != 0) {
-        owner_.GetEngine().RemoveUpdate(update_);
-        update_ = 0;
-    }
+    update_.Reset();
 }
 
 void TweenController::CancelDelayedStart() {

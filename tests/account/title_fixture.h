@@ -143,13 +143,11 @@ class FakeSocket final : public account::LobbySocket {
         nlohmann::ordered_json payload;
         Ack ack;
     };
-    ListenerId On(const std::string& event, Handler handler) override {
-        ListenerId listener = next_++;
+    engine::Subscription On(const std::string& event, Handler handler) override {
+        uint64_t listener = next_++;
         handlers[event][listener] = std::move(handler);
-        return listener;
-    }
-    void Off(const std::string& event, ListenerId listener) override {
-        handlers[event].erase(listener);
+        return engine::Subscription(lifetime_,
+                                    [this, event, listener] { handlers[event].erase(listener); });
     }
     void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         emitted.push_back({event, payload, std::move(ack)});
@@ -182,12 +180,13 @@ class FakeSocket final : public account::LobbySocket {
         ADD_FAILURE() << "no emit of " << event;
     }
 
-    std::map<std::string, std::map<ListenerId, Handler>> handlers;
+    std::map<std::string, std::map<uint64_t, Handler>> handlers;
     std::vector<Emitted> emitted;
     std::string id = "sid-1";
 
   private:
-    ListenerId next_ = 1;
+    uint64_t next_ = 1;
+    engine::SubscriptionLifetime lifetime_ = engine::MakeSubscriptionLifetime();
 };
 
 class MemorySecrets final : public platform::SecretStore {

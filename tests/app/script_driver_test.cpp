@@ -37,7 +37,7 @@ class ScriptDriverTest : public ::testing::Test {
         close->SetRect({0, 0, 100, 100});
         close->onClick = [this] { ++hiddenTaps; };
         engine.GetScheduler().After(5, [this] { popup->SetActive(true); });
-        engine.GetInput().PushBackHandler([this] {
+        backHandler = engine.GetInput().PushBackHandler([this] {
             ++backs;
             return true;
         });
@@ -62,6 +62,7 @@ class ScriptDriverTest : public ::testing::Test {
     engine::Node* popup;
     int hiddenTaps = 0;
     int backs = 0;
+    engine::Subscription backHandler;
 };
 
 TEST_F(ScriptDriverTest, PlayerCommandsReachTheVisibleWidgets) {

@@ -130,7 +130,7 @@ TEST_F(RuntimeInputTest, AClickNeedsPressAndReleaseOnTheSameButton) {
 TEST_F(RuntimeInputTest, EscapeIsTheBackKeyAndTypingFillsTheFocusedField) {
     SampleScreen screen(engine);
     int backs = 0;
-    engine.GetInput().PushBackHandler([&] {
+    engine::Subscription back = engine.GetInput().PushBackHandler([&] {
         ++backs;
         return true;
     });

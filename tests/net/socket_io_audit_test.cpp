@@ -48,18 +48,19 @@ TEST(SocketIoAuditTest, NeverSendsWhatTheServerClosesTheLinkFor) {
     engine::Engine engine(clock);
     SocketIoClient client(engine, Fast(server.Url()));
     int disconnects = 0;
-    client.On("disconnect", [&](const json&) { ++disconnects; });
+    auto onDisconnect = client.On("disconnect", [&](const json&) { ++disconnects; });
     std::vector<std::string> answers = {"huge", "discarded"};
     size_t asked = 0;
-    client.OnWithAck("question", [&](const json&, const SocketIoClient::Reply& reply) {
-        if (answers[asked++] == "huge") {
-            reply(ordered_json::array({std::string(1100000, 'a')}));
-        } else {
-            reply(ordered_json::array({ordered_json(ordered_json::value_t::discarded)}));
-        }
-    });
+    auto onQuestion =
+        client.OnWithAck("question", [&](const json&, const SocketIoClient::Reply& reply) {
+            if (answers[asked++] == "huge") {
+                reply(ordered_json::array({std::string(1100000, 'a')}));
+            } else {
+                reply(ordered_json::array({ordered_json(ordered_json::value_t::discarded)}));
+            }
+        });
     std::vector<json> echoed;
-    client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
+    auto onEcho = client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
     client.Connect();
     ASSERT_TRUE(Pump(engine, [&] { return client.Connected(); }));
 
@@ -85,7 +86,7 @@ TEST(SocketIoAuditTest, AcknowledgementWithoutIdIsDropped) {
     engine::Engine engine(clock);
     SocketIoClient client(engine, Fast(server.Url()));
     int afterRaw = 0;
-    client.On("after_raw", [&](const json&) { ++afterRaw; });
+    auto onAfterRaw = client.On("after_raw", [&](const json&) { ++afterRaw; });
     client.Connect();
     ASSERT_TRUE(Pump(engine, [&] { return client.Connected(); }));
     bool acked = false;
@@ -129,8 +130,9 @@ TEST(SocketIoAuditTest, CloseAndDestructionDoNotWaitForAStuckNameLookup) {
     auto start = std::chrono::steady_clock::now();
     {
         SocketIoClient client(engine, options);
+        std::vector<engine::Subscription> subs;
         for (std::string name : {"connect", "disconnect", "connect_error"}) {
-            client.On(name, [&](const json&) { ++raised; });
+            subs.push_back(client.On(name, [&](const json&) { ++raised; }));
         }
         client.Connect();
         ASSERT_TRUE(waitFor([](Lookup& l) { return l.entered == 1; }));

@@ -21,7 +21,9 @@ using sockettest::Pump;
 struct Harness {
     explicit Harness(SocketIoOptions options) : client(engine, std::move(options)) {
         for (std::string name : {"connect", "disconnect", "connect_error"}) {
-            client.On(name, [this, name](const json& args) { seen.push_back({name, args}); });
+            subs.push_back(client.On(name, [this, name](const json& args) {
+                seen.push_back({name, args});
+            }));
         }
     }
     int Count(const std::string& name) const {
@@ -40,6 +42,7 @@ struct Harness {
     engine::RealClock clock;
     engine::Engine engine{clock};
     SocketIoClient client;
+    std::vector<engine::Subscription> subs;
     std::vector<std::pair<std::string, json>> seen;
 };
 
@@ -47,9 +50,9 @@ TEST(SocketIoClientTest, ConnectsAndTradesEventsBothWays) {
     NodeServer server;
     Harness h(Fast(server.Url()));
     json welcome;
-    h.client.On("welcome", [&](const json& args) { welcome = args; });
+    auto onWelcome = h.client.On("welcome", [&](const json& args) { welcome = args; });
     json echoed;
-    h.client.On("echo", [&](const json& args) { echoed = args; });
+    auto onEcho = h.client.On("echo", [&](const json& args) { echoed = args; });
     ASSERT_TRUE(h.ConnectAndWait());
     EXPECT_EQ(h.Count("connect"), 1);
     EXPECT_FALSE(h.client.Id().empty());
@@ -85,12 +88,13 @@ TEST(SocketIoClientTest, AcknowledgementsBothWays) {
     EXPECT_EQ(h.engine.ExchangesInFlight(), 0);
 
     // The server asks; the handler answers through the reply it is given.
-    h.client.OnWithAck("question", [](const json& args, const SocketIoClient::Reply& reply) {
-        reply(nlohmann::ordered_json::array({{{"answer", args[0].get<int>() * 2}}}));
-        reply(nlohmann::ordered_json::array({"second answers are ignored"}));
-    });
+    auto onQuestion =
+        h.client.OnWithAck("question", [](const json& args, const SocketIoClient::Reply& reply) {
+            reply(nlohmann::ordered_json::array({{{"answer", args[0].get<int>() * 2}}}));
+            reply(nlohmann::ordered_json::array({"second answers are ignored"}));
+        });
     json answer;
-    h.client.On("answer", [&](const json& args) { answer = args; });
+    auto onAnswer = h.client.On("answer", [&](const json& args) { answer = args; });
     h.client.Emit("ask", 21);
     ASSERT_TRUE(Pump(h.engine, [&] { return !answer.is_null(); }));
     EXPECT_EQ(answer, json::array({json{{"answer", 42}}}));
@@ -101,9 +105,9 @@ TEST(SocketIoClientTest, KeepsTheOrderOfTenThousandEvents) {
     Harness h(Fast(server.Url()));
     std::vector<int> got;
     got.reserve(10000);
-    h.client.On("seq", [&](const json& args) { got.push_back(args[0].get<int>()); });
+    auto onSeq = h.client.On("seq", [&](const json& args) { got.push_back(args[0].get<int>()); });
     bool done = false;
-    h.client.On("flood_done", [&](const json&) { done = true; });
+    auto onFloodDone = h.client.On("flood_done", [&](const json&) { done = true; });
     ASSERT_TRUE(h.ConnectAndWait());
     h.client.Emit("flood", 10000);
     ASSERT_TRUE(Pump(
@@ -114,26 +118,36 @@ TEST(SocketIoClientTest, KeepsTheOrderOfTenThousandEvents) {
     }
 }
 
-TEST(SocketIoClientTest, HandlersRunInOrderAndOffRemovesThem) {
+TEST(SocketIoClientTest, HandlersRunInOrderAndEndWithTheirHandles) {
     NodeServer server;
     Harness h(Fast(server.Url()));
     std::vector<std::string> calls;
-    auto first = h.client.On("echo", [&](const json&) { calls.push_back("first"); });
-    h.client.On("echo", [&](const json&) { calls.push_back("second"); });
+    engine::Subscription third;
+    auto first = h.client.On("echo", [&](const json& args) {
+        calls.push_back("first");
+        if (args[0] == 2) {
+            third.Reset();  // a controller torn down by an earlier handler of the same event
+        }
+    });
+    auto second = h.client.On("echo", [&](const json&) { calls.push_back("second"); });
+    third = h.client.On("echo", [&](const json&) { calls.push_back("third"); });
     ASSERT_TRUE(h.ConnectAndWait());
     h.client.Emit("echo", 1);
-    ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 2; }));
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
-
-    h.client.Off("echo", first);
-    h.client.Emit("echo", 2);
     ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 3; }));
-    EXPECT_EQ(calls.back(), "second");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
+
+    calls.clear();
+    h.client.Emit("echo", 2);
+    ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 2; }));
+    first.Reset();
+    h.client.Emit("echo", 3);
+    ASSERT_TRUE(Pump(h.engine, [&] { return calls.size() == 3; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "second"}));
 
     h.client.Off("echo");
     bool welcome = false;
-    h.client.On("after_raw", [&](const json&) { welcome = true; });
-    h.client.Emit("echo", 3);
+    auto onAfterRaw = h.client.On("after_raw", [&](const json&) { welcome = true; });
+    h.client.Emit("echo", 4);
     h.client.Emit("raw", json::array());
     ASSERT_TRUE(Pump(h.engine, [&] { return welcome; }));
     EXPECT_EQ(calls.size(), 3u);
@@ -156,7 +170,7 @@ TEST(SocketIoClientTest, AnswersPingsAndStaysConnected) {
     }));
     EXPECT_EQ(h.Count("disconnect"), 0);
     json echoed;
-    h.client.On("echo", [&](const json& args) { echoed = args; });
+    auto onEcho = h.client.On("echo", [&](const json& args) { echoed = args; });
     h.client.Emit("echo", "alive");
     ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
     EXPECT_EQ(h.Count("connect"), 1);
@@ -272,7 +286,7 @@ TEST(SocketIoClientTest, ReconnectsAfterEveryKindOfDropAndDiscardsPendingAcks) {
         EXPECT_FALSE(acked);
 
         json echoed;
-        h.client.On("echo", [&](const json& args) { echoed = args; });
+        auto onEcho = h.client.On("echo", [&](const json& args) { echoed = args; });
         h.client.Emit("echo", "after");
         ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
         EXPECT_EQ(echoed, json::array({"after"}));
@@ -284,10 +298,11 @@ TEST(SocketIoClientTest, DropsMalformedPacketsAndKeepsTheLink) {
     Harness h(Fast(server.Url()));
     std::vector<std::string> events;
     for (std::string name : {"bad", "x", "welcome2", "bin", "after_binary"}) {
-        h.client.On(name, [&events, name](const json&) { events.push_back(name); });
+        h.subs.push_back(
+            h.client.On(name, [&events, name](const json&) { events.push_back(name); }));
     }
     int afterRaw = 0;
-    h.client.On("after_raw", [&](const json&) { ++afterRaw; });
+    auto onAfterRaw = h.client.On("after_raw", [&](const json&) { ++afterRaw; });
     ASSERT_TRUE(h.ConnectAndWait());
     std::string id = h.client.Id();
     h.client.Emit("raw", json::array({
@@ -323,7 +338,7 @@ TEST(SocketIoClientTest, DropsOversizedMessagesAndKeepsTheLink) {
     options.maxIncomingMessageBytes = 4096;
     Harness h(options);
     std::vector<json> echoed;
-    h.client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
+    auto onEcho = h.client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
     ASSERT_TRUE(h.ConnectAndWait());
     h.client.Emit("echo", std::string(200000, 'x'));
     h.client.Emit("echo", "small");
@@ -343,7 +358,7 @@ TEST(SocketIoClientTest, RefusesEmitsThatWouldMakeTheServerCloseTheLink) {
     h.client.Emit("echo", std::string(1100000, 'a'), [&](const json&) { acked = true; });
     EXPECT_EQ(h.client.PendingAcks(), 0u);
     json echoed;
-    h.client.On("echo", [&](const json& args) { echoed = args; });
+    auto onEcho = h.client.On("echo", [&](const json& args) { echoed = args; });
     h.client.Emit("echo", "still here");
     ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
     EXPECT_EQ(h.Count("disconnect"), 0);
@@ -359,7 +374,7 @@ TEST(SocketIoClientTest, BuffersEmitsWhileDisconnectedOnlyWhenAskedWithinCountAn
     options.bufferMaxAgeSeconds = 10;
     SocketIoClient client(engine, options);
     std::vector<json> echoed;
-    client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
+    auto onEcho = client.On("echo", [&](const json& args) { echoed.push_back(args[0]); });
     int acks = 0;
     auto countAck = [&](const json&) { ++acks; };
 
@@ -449,7 +464,7 @@ TEST(SocketIoClientTest, VerifiesTheServerCertificate) {
         Harness h(o);
         ASSERT_TRUE(h.ConnectAndWait());
         json echoed;
-        h.client.On("echo", [&](const json& args) { echoed = args; });
+        auto onEcho = h.client.On("echo", [&](const json& args) { echoed = args; });
         h.client.Emit("echo", "secure");
         ASSERT_TRUE(Pump(h.engine, [&] { return !echoed.is_null(); }));
     }
@@ -508,7 +523,7 @@ TEST(SocketIoClientTest, CloseAndDestructionAreSafeAtAnyMoment) {
         engine::Engine engine(clock);
         auto client = std::make_unique<SocketIoClient>(engine, Fast(server.Url()));
         int calls = 0;
-        client->On("seq", [&](const json&) {
+        auto onSeq = client->On("seq", [&](const json&) {
             ++calls;
             client.reset();
         });
