@@ -1,7 +1,6 @@
 #include "core/board.h"
 
 #include <algorithm>
-#include <map>
 
 #include <spdlog/spdlog.h>
 
@@ -9,32 +8,6 @@
 #include "core/token_node.h"
 
 namespace core {
-
-bool ISAtCheckPoint(int pathIndex) {
-    switch (pathIndex) {
-        case 0:
-        case 8:
-        case 13:
-        case 21:
-        case 26:
-        case 34:
-        case 39:
-        case 47:
-            return true;
-        default:
-            return pathIndex > kLastLoopIndex;
-    }
-}
-
-bool Player::IsWalk(int value) const {
-    if (IsFinished) {
-        return false;
-    }
-    if (IsActive) {
-        return Index + value <= kHomeIndex;
-    }
-    return value == 1 || value == 6;
-}
 
 void Player::SetMeAsStart() {
     if (view != nullptr && Parent != nullptr) {
@@ -122,8 +95,8 @@ SetChild::SetChild(float cellSize) {
 void SetChild::SetGridChild(GridElement& square) const {
     std::vector<TokenNode*> tokens;
     for (const auto& child : square.node->Children()) {
-        if (child->TypeName() == TokenNode::kTypeName) {
-            tokens.push_back(static_cast<TokenNode*>(child.get()));
+        if (auto* token = dynamic_cast<TokenNode*>(child.get())) {
+            tokens.push_back(token);
         }
     }
     engine::Vec2 centre = square.node->Size() * 0.5f;
@@ -218,12 +191,10 @@ GridElement* Board::MakeSquare(const std::string& name, engine::Vec2 cellCentre,
 }
 
 namespace {
-std::map<int, int> CountOthers(const GridElement& square, int seat) {
-    std::map<int, int> counts;
+std::array<int, kSeats> CountBySeat(const GridElement& square) {
+    std::array<int, kSeats> counts{};
     for (const Player* p : square.Players) {
-        if (p->PlayerID != seat) {
-            ++counts[p->PlayerID];
-        }
+        ++counts[static_cast<size_t>(std::clamp(p->PlayerID, 0, kSeats - 1))];
     }
     return counts;
 }
@@ -233,22 +204,15 @@ bool Board::IsCanKill(int seat, const GridElement& square) const {
     if (square.CheckPoint || square.Players.empty()) {
         return false;
     }
-    for (const auto& [other, count] : CountOthers(square, seat)) {
-        if (count == 1) {
-            spdlog::debug("Found {}", other);
-            return true;
-        }
+    int victimSeat = CapturedSeat(CountBySeat(square), seat);
+    if (victimSeat >= 0) {
+        spdlog::debug("Found {}", victimSeat);
     }
-    return false;
+    return victimSeat >= 0;
 }
 
 int Board::RemoveIndex(const GridElement& square, int seat) const {
-    int victimSeat = -1;
-    for (const auto& [other, count] : CountOthers(square, seat)) {
-        if (count == 1) {
-            victimSeat = std::max(victimSeat, other);
-        }
-    }
+    int victimSeat = CapturedSeat(CountBySeat(square), seat);
     if (victimSeat < 0) {
         return -1;
     }

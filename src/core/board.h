@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/match_model.h"
 #include "engine/geometry.h"
 #include "engine/node.h"
 
@@ -16,32 +17,19 @@ namespace core {
 
 class TokenNode;
 
-constexpr int kSeats = 4;
-constexpr int kTokensPerSeat = 4;
-constexpr int kPathLength = 57;
-constexpr int kLastLoopIndex = 50;
-constexpr int kHomeIndex = 56;
-constexpr int MAXLIFE = 3;
 constexpr float kYardTokenSize = 110;
 
-// The check-point rule: no capture on start squares, the squares eight past them, and anything
-// beyond the shared loop. A negative index (the yard) is not a check point.
-bool ISAtCheckPoint(int pathIndex);
-
-// One token: its place on its seat's path and its picture on the board.
-class Player {
+// One token on the board: the place the screen shows (Index with the picture attached to a
+// square, which during a walk or a capture runs ahead of or behind the match model) and its
+// picture.
+class Player : public TokenState {
   public:
-    int Index = -1;  // -1 in the yard, else the path index 0-56
-    bool IsActive = false;
-    bool IsFinished = false;
     int PlayerID = 0;
     engine::Vec2 StartPos;  // its slot in the yard container, recorded at creation
     int MyOwnID = 0;
     engine::Node* Parent = nullptr;  // the yard container
     TokenNode* view = nullptr;
 
-    // Whether the token may move that many squares now.
-    bool IsWalk(int value) const;
     // Back to the yard: re-parented, animated to its slot over 0.1 s, Index -1.
     void SetMeAsStart();
     void ActiveMe();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/board.h"
@@ -32,41 +33,13 @@ struct BoardTest : ::testing::Test {
     }
 };
 
-TEST(BoardRules, IsWalk) {
-    struct Case {
-        bool active;
-        bool finished;
-        int index;
-        int value;
-        bool expected;
-    };
-    const Case cases[] = {
-        {false, false, -1, 1, true},  {false, false, -1, 6, true}, {false, false, -1, 2, false},
-        {false, false, -1, 5, false}, {true, false, 0, 6, true},   {true, false, 50, 6, true},
-        {true, false, 51, 5, true},   {true, false, 51, 6, false}, {true, false, 55, 1, true},
-        {true, false, 55, 2, false},  {true, true, 56, 1, false},  {true, false, 52, 4, true},
-    };
-    for (const Case& c : cases) {
-        Player p;
-        p.IsActive = c.active;
-        p.IsFinished = c.finished;
-        p.Index = c.index;
-        EXPECT_EQ(p.IsWalk(c.value), c.expected) << "index " << c.index << " value " << c.value;
-    }
-}
-
-TEST(BoardRules, CheckPoints) {
-    std::set<int> expected = {0, 8, 13, 21, 26, 34, 39, 47};
-    for (int i = -1; i <= 56; ++i) {
-        EXPECT_EQ(ISAtCheckPoint(i), expected.count(i) == 1 || i > 50) << i;
-    }
-}
-
 TEST_F(BoardTest, PathsShareTheLoopAtOffsetsOf13) {
     std::set<const GridElement*> homes;
     for (int s = 0; s < kSeats; ++s) {
         for (int i = 0; i <= 50; ++i) {
             EXPECT_EQ(&Sq(s, i), &board.LoopSquare((i + 13 * s) % 52));
+            // The match model names the same square.
+            EXPECT_EQ(&Sq(s, i), &board.LoopSquare(LoopSquareOf(s, i)));
             EXPECT_EQ(Sq(s, i).CheckPoint, ISAtCheckPoint(i)) << s << "/" << i;
             // The same square seen from the next seat's path.
             if (i >= 13) {
@@ -184,6 +157,28 @@ TEST_F(BoardTest, LayoutOfOneToSixTokens) {
     EXPECT_EQ(at(1), (engine::Vec2{four[2].offset.x, -11}));
     EXPECT_EQ(at(4), (engine::Vec2{four[1].offset.x, 21}));
     EXPECT_EQ(sq.Players[0]->view->Size().x, four[0].size);
+}
+
+// A token picture built in another library reports its type name from that library's copy of the
+// literal; the layout must still find it among the square's children.
+TEST_F(BoardTest, LayoutFindsTokensWhateverCopyOfTheTypeNameTheyReport) {
+    struct TokenFromElsewhere : TokenNode {
+        using TokenNode::TokenNode;
+        const char* TypeName() const override {
+            static const std::string name = kTypeName;
+            return name.c_str();
+        }
+    };
+    GridElement& sq = Sq(0, 16);
+    Put(0, 0, sq);
+    auto* other = sq.node->Add<TokenFromElsewhere>("Token_2_0", 2, 0);
+    ASSERT_STREQ(other->TypeName(), TokenNode::kTypeName);
+    ASSERT_NE(other->TypeName(), TokenNode::kTypeName);
+    board.setChild.SetGridChild(sq);
+    const auto& two = board.setChild.TwoPlayer;
+    EXPECT_EQ(Offset(*board.Token(0, 0).view, sq), two[0].offset);
+    EXPECT_EQ(Offset(*other, sq), two[1].offset);
+    EXPECT_EQ(other->Size().x, two[1].size);
 }
 
 TEST_F(BoardTest, SetMeAsStartSendsTheTokenHome) {
