@@ -31,6 +31,9 @@ class LobbySocket {
     virtual bool Connected() const = 0;
     // The socket session id; empty while not connected.
     virtual std::string Id() const = 0;
+    // Ends the session with the server (it sees the player leave). The connection then starts
+    // afresh, unregistered, so that a later sign-in registers a new lobby session.
+    virtual void Close() {}
 };
 
 // Creates the app's one Socket.IO client (configured with SOCKETURL) among the app-wide objects

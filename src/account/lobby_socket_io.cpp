@@ -21,6 +21,10 @@ class SocketIoLobby final : public LobbySocket {
     }
     bool Connected() const override { return client_.Connected(); }
     std::string Id() const override { return client_.Id(); }
+    void Close() override {
+        client_.Close();
+        client_.Connect();
+    }
 
   private:
     net::SocketIoClient& client_;

@@ -28,6 +28,9 @@ engine::Text* BalanceTile(engine::Node& card, const std::string& name, const std
 engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
     engine::Node* lobby = MakeScreen(parent, "LobbyUI");
     MakeHeader(*lobby, "Lobby", "");
+    auto* settings = MakeButton(*lobby, "btnSettings", "SETTINGS", "Action_Settings_Open",
+                                {kWidth - 30 - 220, 38, 220, 84}, ButtonKind::Quiet);
+    settings->onClick = [&menu] { menu.Action_Settings_Open(); };
 
     // The player: picture, user name and full name.
     auto* picture = lobby->Add<engine::Image>("ProfileImage", TitleScreen::DefalutProfile);

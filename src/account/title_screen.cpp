@@ -187,12 +187,6 @@ void TitleScreen::SetPassword(const std::string& value) {
     }
 }
 
-void TitleScreen::CheckSettings() {
-    if (auto* sound = sound::SoundManager::Instance()) {
-        sound->ApplyStoredSoundStateMusic();
-    }
-}
-
 void TitleScreen::Action_Exit_Open() {
     Tap();
     ShowPanel(ExitUI, true);

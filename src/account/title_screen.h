@@ -71,6 +71,29 @@ class TitleScreen {
     void CheckGameVersion();
     void CheckSettings();
     void Action_Open_Web();
+
+    // Settings, profile and logout.
+    void Action_Settings_Open();
+    void Action_Settings_Close();
+    void ChangeSettings_Sound();
+    void ChangeSettings_Vibration();
+    void ChangeSettings_Notification();
+    void Action_Profile_Open();
+    void Action_Profile_Close();
+    void OnNameEdit();
+    void OnEmailEdit();
+    void Action_Email_Veri_Open();
+    void Action_Email_Veri_Close();
+    void Action_Verify_Email();
+    void Action_SelectProfile();
+    void Action_RoomClick();
+    void CaptureSS();
+    void Action_LogOut();
+    // The picker's answers: a path on success, the picker's reason on failure.
+    void OnImagePicked(const std::string& path);
+    void OnImagePickFailed(const std::string& reason);
+    // Downloads the picture at `url` into every profile picture; failures leave them as they are.
+    void LoadProfilePicture(const std::string& url);
     // The lobby's exit button and the back key open the exit question.
     void Action_Exit_Open();
     void Action_Exit_Yes();
@@ -141,6 +164,8 @@ class TitleScreen {
     engine::Node* LobbyUI = nullptr;
     engine::Node* ExitUI = nullptr;
     engine::Node* SettingsUI = nullptr;
+    engine::Node* ProfileUI = nullptr;
+    engine::Node* VerifyEmailUI = nullptr;
 
     // Login.
     engine::InputField* inploginPhone = nullptr;
@@ -204,6 +229,17 @@ class TitleScreen {
     engine::InputField* inpusername = nullptr;
     engine::InputField* inpprofileMobile = nullptr;
     engine::InputField* inpprofileEmail = nullptr;
+    // Settings and profile.
+    engine::Toggle* TglSound = nullptr;
+    engine::Toggle* TglVibration = nullptr;
+    engine::Toggle* TglNotification = nullptr;
+    engine::Text* txtEmailVerifed = nullptr;
+    engine::Node* imgEmailVerified = nullptr;
+    engine::Node* imgEditEmail = nullptr;
+    engine::Node* imgMobileVerfied = nullptr;
+    engine::InputField* inpVerifyEmail = nullptr;
+    engine::Text* txtVerifyemailInfo = nullptr;
+    engine::Image* ProfileImage = nullptr;
     // The picture kept for upload (an image store name) and its PNG bytes.
     std::string docs;
     static constexpr const char* DefalutProfile = "DefalutProfile";
@@ -263,6 +299,16 @@ class TitleScreen {
     engine::Task ServerClockSequence();
     engine::Task OtpCountdown(engine::Button* button, bool recovery);
     engine::Task DelayedDisable(engine::Button* button, double seconds);
+    engine::Task PushStatusProcess(bool on);
+    engine::Task UserNameProcess(std::string name);
+    engine::Task EmailProcess(std::string email);
+    engine::Task VerifyEmailProcess(std::string email);
+    engine::Task PictureUploadProcess();
+    void BuildSettingsLayout(engine::Node& root);
+    // The referral, contact and how-to buttons of the settings panel, from `top` down.
+    void BuildSupportButtons(engine::Node& panel, float top);
+    // What logout and session deletion share: the session, the store and the profile views go.
+    void ForgetSession(bool tapOnClose);
 
     engine::Engine& engine_;
     engine::Node& root_;

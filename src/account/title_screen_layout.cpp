@@ -203,6 +203,9 @@ void TitleScreen::BuildLayout(engine::Node& root) {
                     {kMargin, y + 70, kContentWidth, kButtonHeight}, ButtonKind::Facebook),
          [this] { Action_FB_Signup(); });
 
+    // Settings and profile screens, under the modal questions.
+    BuildSettingsLayout(root);
+
     engine::Node* card = nullptr;
     ChangePasswordUI = MakeModal(root, "ChangePasswordUI", 790, &card);
     float cw = card->Size().x;

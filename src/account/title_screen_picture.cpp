@@ -1,7 +1,10 @@
 #include "account/title_screen_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include <zlib.h>
 
 #include "account/title_screen.h"
 #include "engine/image_store.h"
@@ -11,6 +14,7 @@ namespace account {
 namespace {
 
 constexpr int kPictureSize = 256;
+constexpr size_t kMaxUploadBytes = 1024 * 1024;
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
     static const std::array<uint32_t, 256> table = [] {
@@ -79,37 +83,60 @@ std::vector<uint8_t> EncodePng(const engine::ImageData& image) {
     header.insert(header.end(), {8, 6, 0, 0, 0});
     PutChunk(out, "IHDR", header);
 
-    // Scanlines with filter byte 0, wrapped in a zlib stream of stored blocks.
+    // Scanlines with filter byte 0, deflated.
     std::vector<uint8_t> raw;
     size_t row = static_cast<size_t>(image.width) * 4;
+    raw.reserve((row + 1) * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         raw.push_back(0);
         auto begin = image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y));
         raw.insert(raw.end(), begin, begin + static_cast<std::ptrdiff_t>(row));
     }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t pos = 0; pos < raw.size() || raw.empty(); pos += 65535) {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        if (raw.empty()) {
-            break;
-        }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+        return {};
     }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32(z, (b << 16) | a);
+    z.resize(size);
     PutChunk(out, "IDAT", z);
     PutChunk(out, "IEND", {});
+    return out;
+}
+
+engine::ImageData ScaleToFit(const engine::ImageData& image, int maxSide) {
+    int longest = std::max(image.width, image.height);
+    if (longest <= maxSide || maxSide <= 0) {
+        return image;
+    }
+    double factor = static_cast<double>(longest) / maxSide;
+    engine::ImageData out;
+    out.width = std::max(1, static_cast<int>(image.width / factor));
+    out.height = std::max(1, static_cast<int>(image.height / factor));
+    out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    // Each target pixel averages the source pixels it covers.
+    for (int y = 0; y < out.height; ++y) {
+        int y0 = static_cast<int>(y * factor);
+        int y1 = std::max(y0 + 1, std::min(image.height, static_cast<int>((y + 1) * factor)));
+        for (int x = 0; x < out.width; ++x) {
+            int x0 = static_cast<int>(x * factor);
+            int x1 = std::max(x0 + 1, std::min(image.width, static_cast<int>((x + 1) * factor)));
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p =
+                        &image.rgba[(static_cast<size_t>(sy) * image.width + sx) * 4];
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += p[c];
+                    }
+                }
+            }
+            auto count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            uint8_t* q = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                q[c] = static_cast<uint8_t>(sum[c] / count);
+            }
+        }
+    }
     return out;
 }
 
@@ -119,15 +146,27 @@ void EnsureDefaultProfilePicture(engine::ImageStore& images) {
     }
 }
 
+std::vector<uint8_t> PictureAsPng(const engine::ImageData* image) {
+    if (image == nullptr || image->width <= 0 || image->height <= 0) {
+        return EncodePng(DrawDefaultProfile());
+    }
+    std::vector<uint8_t> png = EncodePng(*image);
+    // The server takes pictures under 1 MiB: a large photo goes smaller rather than refused.
+    engine::ImageData smaller;
+    while (png.size() >= kMaxUploadBytes && std::max(image->width, image->height) > 64) {
+        smaller = ScaleToFit(*image, std::max(image->width, image->height) / 2);
+        image = &smaller;
+        png = EncodePng(*image);
+    }
+    return png;
+}
+
 std::vector<uint8_t> PictureAsPng(const engine::ImageStore& images, const std::string& name) {
     const engine::ImageData* image = images.Get(name);
     if (image == nullptr || image->width <= 0 || image->height <= 0) {
         image = images.Get(TitleScreen::DefalutProfile);
     }
-    if (image == nullptr) {
-        return EncodePng(DrawDefaultProfile());
-    }
-    return EncodePng(*image);
+    return PictureAsPng(image);
 }
 
 }  // namespace account

@@ -13,6 +13,7 @@
 #include "net/http_client.h"
 #include "platform/check_internet.h"
 #include "platform/device_integrity.h"
+#include "platform/platform_services.h"
 #include "platform/secret_store.h"
 #include "ui/kesto_hud.h"
 #include "ui/warning_screen.h"
@@ -174,6 +175,11 @@ TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
     services.secrets = OpenPasswordStore(engine);
     services.device = std::make_shared<DesktopMenuDevice>(engine);
     services.loadScene = [&engine](int index) { engine.Scenes().Load(index); };
+    if (auto* platform = engine.AppWide().Get<platform::PlatformServices>()) {
+        services.picker = platform->picker;
+        services.saveScreenshot = platform->saveScreenshot;
+        services.picturesDir = platform->picturesDir;
+    }
     return services;
 }
 

@@ -14,8 +14,9 @@
 #include "net/http_client.h"
 
 namespace platform {
+class ImagePicker;
 class SecretStore;
-}
+}  // namespace platform
 
 namespace account {
 
@@ -42,6 +43,9 @@ class MenuFeedback {
     virtual ~MenuFeedback() = default;
     virtual void ShowHud(const std::string& message) = 0;
     virtual void HudHide() = 0;
+    // Hides with a short success or failure sign where the indicator has one.
+    virtual void HudHideSuccess() { HudHide(); }
+    virtual void HudHideFailed() { HudHide(); }
     virtual bool HudShowing() const = 0;
     virtual std::string HudMessage() const = 0;
     virtual void ShowVersionUI() = 0;
@@ -68,6 +72,12 @@ struct TitleScreenServices {
     std::shared_ptr<platform::SecretStore> secrets;
     std::shared_ptr<MenuDevice> device;
     std::function<void(int)> loadScene;
+    // The platform's picture picker; null where there is none (picking then fails).
+    std::shared_ptr<platform::ImagePicker> picker;
+    // Writes the game area as a PNG file; empty where nothing can be captured.
+    std::function<bool(const std::string& path)> saveScreenshot;
+    // Where screenshots are saved (the user's Pictures folder).
+    std::string picturesDir;
 };
 
 }  // namespace account

@@ -154,18 +154,7 @@ void TitleScreen::SetUserData() {
         inpprofileEmail->SetText(GameDefaults::EMAIL());
     }
     balances.SetAll();
-    std::string picture = GameDefaults::PROFILEPIC();
-    if (!picture.empty() && services_.api) {
-        // Shown once it has arrived; the default picture stays until then.
-        auto refs = ProfilePics;
-        tasks_.Start([](std::shared_ptr<MenuApi> api, std::string url,
-                        std::vector<engine::NodeRef> pics) -> engine::Task {
-            const std::string name = "ProfilePicture";
-            if (co_await api->DownloadPicture(url, name)) {
-                ForEachLive<engine::Image>(pics, [&](engine::Image& i) { i.sprite = name; });
-            }
-        }(services_.api, picture, refs));
-    }
+    LoadProfilePicture(GameDefaults::PROFILEPIC());
     SetTexts(txtTotalMatch, std::to_string(GameDefaults::TOTALMATCH()));
     SetTexts(txtTotalWinMatch, std::to_string(GameDefaults::TOTALWINMATCH()));
 }
@@ -208,18 +197,7 @@ engine::Task TitleScreen::CustomAutoLoginProcess(std::function<void()> continuat
 }
 
 void TitleScreen::DeleteSession() {
-    GameDefaults::SetAUTH_KEY("");
-    ShowPanel(LobbyUI, false);
-    ShowPanel(SettingsUI, false);
-    GameDefaults::DeleteAll();
-    if (services_.secrets) {
-        services_.secrets->Remove("password");
-    }
-    ISRegistred = false;
-    Slide(TitleUI, Axis::Y, 0, 0.3);
-    GameDefaults::SetPROFILEPIC("");
-    docs = DefalutProfile;
-    ForEachLive<engine::Image>(ProfilePics, [](engine::Image& i) { i.sprite = DefalutProfile; });
+    ForgetSession(false);
     if (services_.loadScene) {
         services_.loadScene(0);
     }

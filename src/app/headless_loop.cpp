@@ -9,11 +9,23 @@
 #include "app/script_driver.h"
 #include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
+#include "platform/image_picker.h"
+#include "platform/pictures_folder.h"
+#include "platform/platform_services.h"
 
 namespace app {
 
 int RunHeadless(engine::Engine& engine, const Options& options) {
     desktop::InstallImageDecoder(engine.Images());
+    auto services = std::make_unique<platform::PlatformServices>();
+    // Nobody is there to choose a picture.
+    services->picker = std::make_shared<platform::FixedImagePicker>(options.pickFile);
+    services->saveScreenshot = [&engine](const std::string& path) {
+        return desktop::RenderToPng(engine, path);
+    };
+    services->picturesDir =
+        options.picturesDir.empty() ? platform::PicturesFolder() : options.picturesDir;
+    engine.AppWide().Offer(std::move(services));
     // The first frame builds scene 0.
     engine.Frame();
     if (!options.script.empty()) {

@@ -84,6 +84,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_option("--video-driver", options.videoDriver, "SDL video driver (x11, wayland, dummy)")
         ->type_name("NAME");
     cli.add_flag("--mute", options.mute, "Open no sound device");
+    cli.add_option("--pick-file", options.pickFile,
+                   "Answer every picture pick with FILE instead of opening a file chooser")
+        ->type_name("FILE");
+    cli.add_option("--pictures-dir", options.picturesDir,
+                   "Folder for screenshots (default: the user's Pictures folder)")
+        ->type_name("DIR");
     AddOfflineOptions(cli, options.offline);
 
     try {

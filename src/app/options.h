@@ -30,6 +30,10 @@ struct Options {
     bool hiddenWindow = false;
     std::string videoDriver;
     bool mute = false;
+    // The picture every pick answers with (a run without a file chooser, tests).
+    std::string pickFile;
+    // Where screenshots go; empty means the user's Pictures folder.
+    std::string picturesDir;
     OfflineCli offline;
 };
 

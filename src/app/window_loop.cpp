@@ -8,6 +8,9 @@
 #include "app/script_driver.h"
 #include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
+#include "platform/image_picker.h"
+#include "platform/pictures_folder.h"
+#include "platform/platform_services.h"
 
 namespace app {
 
@@ -31,6 +34,18 @@ int RunWindow(engine::Engine& engine, const Options& options) {
                   << " (--headless runs without a display)" << std::endl;
         return 2;
     }
+    auto services = std::make_unique<platform::PlatformServices>();
+    if (options.pickFile.empty()) {
+        services->picker = platform::MakeDesktopImagePicker(engine);
+    } else {
+        services->picker = std::make_shared<platform::FixedImagePicker>(options.pickFile);
+    }
+    services->saveScreenshot = [&runtime](const std::string& path) {
+        return runtime->Screenshot(path);
+    };
+    services->picturesDir =
+        options.picturesDir.empty() ? platform::PicturesFolder() : options.picturesDir;
+    engine.AppWide().Offer(std::move(services));
     auto frame = [&](double limit) {
         if (!runtime->PumpEvents()) {
             engine.RequestQuit(engine.ExitCode());
