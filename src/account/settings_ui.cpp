@@ -84,7 +84,7 @@ void TitleScreen::BuildSettingsLayout(engine::Node& root) {
 
     y = 610;
     const float row = kFieldHeight + 70;
-    const float fieldWidth = kContentWidth - 140;
+    const float fieldWidth = kContentWidth - 180;
     auto caption = [this](const std::string& name, const std::string& text, float top) {
         MakeText(*ProfileUI, name, text, {kMargin, top - 46, kContentWidth, 40}, kInfoFont,
                  {190, 194, 220, 255}, engine::TextAlign::Left);
@@ -101,7 +101,7 @@ void TitleScreen::BuildSettingsLayout(engine::Node& root) {
     imgEmailVerified =
         VerifiedMark(*ProfileUI, "imgEmailVerified", {kWidth - kMargin - 100, y + 5, 100, 100});
     auto* verify = MakeButton(*ProfileUI, "imgEditEmail", "VERIFY", "Action_Email_Veri_Open",
-                              {kWidth - kMargin - 120, y + 13, 120, 84}, ButtonKind::Gold);
+                              {kWidth - kMargin - 160, y + 13, 160, 84}, ButtonKind::Gold);
     Bind(verify, [this] { Action_Email_Veri_Open(); });
     imgEditEmail = verify;
     txtEmailVerifed = MakeText(*ProfileUI, "txtEmailVerifed", "",

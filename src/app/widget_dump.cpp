@@ -36,6 +36,9 @@ void AddTextAndValue(const engine::Node& node, nlohmann::ordered_json& out) {
         out["value"] = dropdown->Value();
     } else if (auto* image = dynamic_cast<const engine::Image*>(&node)) {
         out["value"] = Rounded(image->FillAmount());
+        if (!image->sprite.empty()) {
+            out["sprite"] = image->sprite;
+        }
     } else if (auto* scroll = dynamic_cast<const engine::ScrollView*>(&node)) {
         out["value"] = Rounded(scroll->NormalizedPosition());
     }

@@ -18,6 +18,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/image_picker.h"
 #include "platform/secret_store.h"
 
 namespace titletest {
@@ -114,6 +115,14 @@ class FakeFeedback final : public account::MenuFeedback {
         ++hudShows;
     }
     void HudHide() override { hudShown = false; }
+    void HudHideSuccess() override {
+        hudShown = false;
+        hudEnds.push_back("success");
+    }
+    void HudHideFailed() override {
+        hudShown = false;
+        hudEnds.push_back("failed");
+    }
     bool HudShowing() const override { return hudShown; }
     std::string HudMessage() const override { return hudMessage; }
     void ShowVersionUI() override { versionShown = true; }
@@ -128,6 +137,7 @@ class FakeFeedback final : public account::MenuFeedback {
 
     bool hudShown = false;
     int hudShows = 0;
+    std::vector<std::string> hudEnds;
     std::string hudMessage;
     bool versionShown = false;
     bool maintenanceShown = false;
@@ -154,6 +164,7 @@ class FakeSocket final : public account::LobbySocket {
     }
     bool Connected() const override { return !id.empty(); }
     std::string Id() const override { return id; }
+    void Close() override { ++closes; }
 
     void Fire(const std::string& event, const nlohmann::json& args = nlohmann::json::array()) {
         auto copy = handlers[event];
@@ -183,6 +194,7 @@ class FakeSocket final : public account::LobbySocket {
     std::map<std::string, std::map<uint64_t, Handler>> handlers;
     std::vector<Emitted> emitted;
     std::string id = "sid-1";
+    int closes = 0;
 
   private:
     uint64_t next_ = 1;
@@ -252,6 +264,9 @@ class TitleFixture : public ::testing::Test {
         services.device = device;
         services.loadScene =
             loadScene ? std::move(loadScene) : [this](int index) { loadedScenes.push_back(index); };
+        services.picker = picker;
+        services.saveScreenshot = saveScreenshot;
+        services.picturesDir = picturesDir;
         return services;
     }
 
@@ -282,6 +297,9 @@ class TitleFixture : public ::testing::Test {
     std::shared_ptr<FakeSocket> socket;
     std::shared_ptr<MemorySecrets> secrets;
     std::shared_ptr<FakeDevice> device;
+    std::shared_ptr<platform::ImagePicker> picker;
+    std::function<bool(const std::string&)> saveScreenshot;
+    std::string picturesDir;
     engine::Node* root = nullptr;
     std::unique_ptr<account::TitleScreen> menu;
     std::vector<int> loadedScenes;

@@ -93,8 +93,7 @@ TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
 
 TEST_F(StartToMenu, AFailedExpectationExitsNonZeroNamingTheStep) {
     EXPECT_EQ(
-        Run("until TitleUI visible 3\n# a comment\nexpect text txtGameName \"Ludo!\"\ndump\n"),
-        1);
+        Run("until TitleUI visible 3\n# a comment\nexpect text txtGameName \"Ludo!\"\ndump\n"), 1);
     EXPECT_NE(Read("err.txt").find("script line 3 (expect text txtGameName \"Ludo!\"): expected "
                                    "\"Ludo!\", found \"LUDO\""),
               std::string::npos)
