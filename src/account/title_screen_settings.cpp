@@ -9,12 +9,12 @@
 #include "account/lobby_socket.h"
 #include "account/title_screen.h"
 #include "account/title_screen_picture.h"
-#include "sound/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
 #include "platform/image_picker.h"
 #include "platform/secret_store.h"
+#include "sound/sound_manager.h"
 
 namespace account {
 

@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "account/title_screen_picture.h"
-#include "core/sound_manager.h"
 #include "engine/audio_output.h"
 #include "engine/widgets.h"
+#include "sound/sound_manager.h"
 #include "title_fixture.h"
 
 using namespace titletest;
@@ -40,7 +40,7 @@ class TitleSettings : public TitleFixture {
         fs::remove_all(dir);
         fs::create_directories(dir);
         engine.SetAudio(&audio);
-        core::SoundManager::Create(engine);
+        sound::SoundManager::Create(engine);
         // Any bytes starting with "IMG" decode to a 2 x 3 picture.
         engine.Images().SetDecoder(
             [](const std::vector<uint8_t>& bytes) -> std::optional<engine::ImageData> {
@@ -100,7 +100,7 @@ class TitleSettings : public TitleFixture {
 TEST_F(TitleSettings, StoredSwitchesReachTheTogglesAndADifferentNotificationFlagIsSent) {
     GameDefaults::SetVIBRATION(true);
     GameDefaults::SetNOTIFICATION(true);
-    engine.Prefs().SetInt(core::SoundManager::kMusicKey, 0);
+    engine.Prefs().SetInt(sound::SoundManager::kMusicKey, 0);
     SignedIn();
     EXPECT_FALSE(menu->TglSound->IsOn());
     EXPECT_EQ(audio.calls.back(), "master 0");
@@ -116,7 +116,7 @@ TEST_F(TitleSettings, StoredSwitchesReachTheTogglesAndADifferentNotificationFlag
     Tap(menu->TglVibration);
     EXPECT_FALSE(GameDefaults::VIBRATION());
     Tap(menu->TglSound);
-    EXPECT_TRUE(core::SoundManager::StoredSoundStateMusic(engine));
+    EXPECT_TRUE(sound::SoundManager::StoredSoundStateMusic(engine));
     Tap(menu->TglNotification);
     EXPECT_FALSE(GameDefaults::NOTIFICATION());
     EXPECT_EQ(api->sent.back().Field("push_status"), "False");
