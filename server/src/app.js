@@ -85,6 +85,15 @@ async function createServer(opts = {}) {
     serveClient: false,
     maxHttpBufferSize: 64 * 1024,
   });
+  ctx.io = io;
+  if (options.dev) {
+    // POST /dev/socket_refuse: the next connections are refused with a CONNECT_ERROR.
+    io.use((socket, next) => {
+      if (!(ctx.socketRefusals > 0)) return next();
+      ctx.socketRefusals -= 1;
+      return next(new Error('Connection refused by the operator'));
+    });
+  }
   const socketModule = loadSocketModule(log);
   if (socketModule) socketModule.attachSocket(io, ctx);
 

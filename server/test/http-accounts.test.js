@@ -424,7 +424,7 @@ test('app version answer and its dev switch; dev hooks exist only with --dev', a
   const player = await signUp(plain);
   assert.equal(player.answer.status, 1);
   assert.ok(!plain.logLines.some((l) => /\b\d{6}\b/.test(l) && l.includes('otp')), 'no OTP in the log without --dev');
-  for (const [method, path] of [['GET', `/dev/otp?mobile_no=${player.mobile}`], ['POST', '/dev/app_version'], ['POST', '/dev/credit'], ['POST', '/dev/revoke'], ['POST', '/dev/account'], ['GET', '/dev/user']]) {
+  for (const [method, path] of [['GET', `/dev/otp?mobile_no=${player.mobile}`], ['POST', '/dev/app_version'], ['POST', '/dev/credit'], ['POST', '/dev/revoke'], ['POST', '/dev/account'], ['GET', '/dev/user'], ['POST', '/dev/socket_disconnect'], ['POST', '/dev/socket_refuse'], ['GET', '/dev/socket']]) {
     assert.equal((await fetch(`${plain.url}${path}`, { method })).status, 404, path);
   }
   assert.equal((await (await fetch(`${plain.url}/app_version`)).json()).data.value, 5);

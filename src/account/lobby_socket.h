@@ -37,7 +37,11 @@ class LobbySocket {
 };
 
 // Creates the app's one Socket.IO client (configured with SOCKETURL) among the app-wide objects
-// and starts connecting; later calls return the same client.
+// and starts connecting; later calls return the same client. The client comes back by itself
+// after a drop, and this keeps it coming back also after the server ended or refused the
+// session, with the same back-off.
 net::SocketIoClient& CreateAppSocket(engine::Engine& engine);
+// Closes the app's socket for good (until CreateAppSocket's client is told to Connect again).
+void CloseAppSocket(engine::Engine& engine);
 
 }  // namespace account

@@ -1,8 +1,13 @@
+#include <random>
+
+#include <spdlog/spdlog.h>
+
 #include "account/app_settings.h"
 #include "account/lobby_socket.h"
 #include "account/title_screen_scene.h"
 #include "engine/engine.h"
 #include "net/socket_io_client.h"
+#include "net/socket_io_packet.h"
 
 namespace account {
 
@@ -30,6 +35,83 @@ class SocketIoLobby final : public LobbySocket {
     net::SocketIoClient& client_;
 };
 
+// The client stays closed after a DISCONNECT from the server or a refused CONNECT, as the
+// protocol's own clients do; the app depends on this socket for its money matches, so it is
+// connected again after the client's back-off, unless the app closed it.
+class AppSocketKeeper {
+  public:
+    AppSocketKeeper(engine::Engine& engine, net::SocketIoClient& client)
+        : engine_(engine), client_(client) {
+        connect_ = client_.On("connect", [this](const nlohmann::json&) { attempts_ = 0; });
+        disconnect_ = client_.On("disconnect", [this](const nlohmann::json& args) {
+            if (FirstText(args) == "io server disconnect") {
+                Again("the server ended the session");
+            }
+        });
+        error_ = client_.On("connect_error", [this](const nlohmann::json& args) {
+            // While the client is still active it retries by itself.
+            if (!client_.Active()) {
+                const nlohmann::json& first = args.is_array() && !args.empty() ? args[0] : args;
+                std::string message = first.is_object() && first.contains("message")
+                                          ? first["message"].dump()
+                                          : first.dump();
+                Again("the connection was refused (" + message.substr(0, 200) + ")");
+            }
+        });
+    }
+    ~AppSocketKeeper() { CancelTimer(); }
+    AppSocketKeeper(const AppSocketKeeper&) = delete;
+    AppSocketKeeper& operator=(const AppSocketKeeper&) = delete;
+
+    void Close() {
+        closed_ = true;
+        CancelTimer();
+        client_.Close();
+    }
+
+  private:
+    static std::string FirstText(const nlohmann::json& args) {
+        return args.is_array() && !args.empty() && args[0].is_string() ? args[0].get<std::string>()
+                                                                       : std::string();
+    }
+
+    void Again(const std::string& why) {
+        const net::SocketIoOptions& o = client_.Options();
+        if (closed_ || timer_ != 0 || !o.reconnection) {
+            return;
+        }
+        if (o.reconnectionAttempts > 0 && attempts_ >= o.reconnectionAttempts) {
+            spdlog::warn("lobby socket: {}; gave up after {} attempts", why, attempts_);
+            return;
+        }
+        double delay = net::ReconnectDelay(attempts_++, o.reconnectionDelay, o.reconnectionDelayMax,
+                                           o.randomizationFactor,
+                                           std::uniform_real_distribution<>(0, 1)(random_));
+        spdlog::info("lobby socket: {}; connecting again in {:.1f} s", why, delay);
+        timer_ = engine_.GetScheduler().After(delay, [this] {
+            timer_ = 0;
+            client_.Connect();
+        });
+    }
+
+    void CancelTimer() {
+        if (timer_ != 0) {
+            engine_.GetScheduler().Cancel(timer_);
+            timer_ = 0;
+        }
+    }
+
+    engine::Engine& engine_;
+    net::SocketIoClient& client_;
+    engine::Subscription connect_;
+    engine::Subscription disconnect_;
+    engine::Subscription error_;
+    engine::TimerId timer_ = 0;
+    int attempts_ = 0;
+    bool closed_ = false;
+    std::mt19937 random_{std::random_device{}()};
+};
+
 }  // namespace
 
 net::SocketIoClient& CreateAppSocket(engine::Engine& engine) {
@@ -41,8 +123,17 @@ net::SocketIoClient& CreateAppSocket(engine::Engine& engine) {
     options.caFile = AppSettings::Current().caFile;
     auto* client =
         engine.AppWide().Offer(std::make_unique<net::SocketIoClient>(engine, std::move(options)));
+    engine.AppWide().Offer(std::make_unique<AppSocketKeeper>(engine, *client));
     client->Connect();
     return *client;
+}
+
+void CloseAppSocket(engine::Engine& engine) {
+    if (auto* keeper = engine.AppWide().Get<AppSocketKeeper>()) {
+        keeper->Close();
+    } else if (auto* client = engine.AppWide().Get<net::SocketIoClient>()) {
+        client->Close();
+    }
 }
 
 std::shared_ptr<LobbySocket> AppLobbySocket(engine::Engine& engine) {

@@ -386,6 +386,10 @@ bool SocketIoClient::Connected() const {
     return state_->connected;
 }
 
+bool SocketIoClient::Active() const {
+    return state_->active;
+}
+
 const std::string& SocketIoClient::Id() const {
     return state_->id;
 }

@@ -90,6 +90,8 @@
 
         // Socket.IO session established (as far as the logic thread has been told).
         bool Connected() const;
+        // Started and not stopped: connected, connecting or waiting to reconnect.
+        bool Active() const;
         // The connection id given by the server's CONNECT answer; empty while disconnected.
         const std::string& Id() const;
         // The WebSocket under it is open (any thread; for logging).

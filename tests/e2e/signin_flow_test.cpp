@@ -127,6 +127,37 @@ TEST_F(SigninFlow, RevokedTokenLandsOnTheTitle) {
     EXPECT_EQ(ludo.Quit(), 0);
 }
 
+TEST_F(SigninFlow, LobbySocketComesBackAfterTheServerEndsOrRefusesIt) {
+    MakeAccount(server, kMobile, "secret12");
+    Ludo ludo(server, dir / "data");
+    LoginThroughForm(ludo, kMobile, "secret12");
+    auto online = [&](int count, int refusals) {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        nlohmann::json lobby;
+        while (Clock::now() < deadline) {
+            lobby = CurlJson("'" + server.Url() + "/dev/socket'");
+            if (lobby.is_object() && lobby["data"].value("online", -1) == count &&
+                lobby["data"].value("refusals", -1) == refusals) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "lobby never had " << count << " online: " << lobby.dump();
+        return false;
+    };
+    ASSERT_TRUE(online(1, 0));
+    // The server ends the session, then refuses the first connection that follows.
+    Curl("-X POST '" + server.Url() + "/dev/socket_refuse' -d count=1");
+    auto ended = CurlJson("-X POST '" + server.Url() +
+                          "/dev/socket_disconnect' -d mobile_no=" + std::string(kMobile));
+    ASSERT_EQ(ended["data"].value("disconnected", 0), 1) << ended.dump();
+    ASSERT_TRUE(online(1, 0)) << "connected again past the refusal and registered with join";
+    auto lobby = ludo.Dump();
+    EXPECT_TRUE(IsVisible(lobby, "LobbyUI"));
+    EXPECT_EQ(TextOf(lobby, "txtOnlinePlayerCount"), "1");
+    EXPECT_EQ(ludo.Quit(), 0);
+}
+
 TEST_F(SigninFlow, PasswordRecoveryThenChange) {
     MakeAccount(server, kMobile, "secret12");
     Ludo ludo(server, dir / "data");

@@ -163,6 +163,25 @@ function mountDevRoutes(app, ctx) {
     ok(res, 'Table', { ...brief(table), table: table.tableState(), turn });
   });
 
+  // The socket's own endings, for the clients' recovery: the server ends every session of an
+  // account (a DISCONNECT packet), refuses the next namespace CONNECTs, and reports the lobby.
+  app.post('/dev/socket_disconnect', withUser((req, res, user) => {
+    const sockets = [...ctx.io.of('/').sockets.values()].filter((s) => s.data.user?.id === user.id);
+    for (const socket of sockets) socket.disconnect(true);
+    ok(res, 'Sockets disconnected', { disconnected: sockets.length });
+  }));
+
+  app.post('/dev/socket_refuse', (req, res) => {
+    const count = fieldOrQuery(req, 'count') ?? '1';
+    if (!/^\d{1,3}$/.test(count)) return refuse(res, 'count must be a whole number up to 999');
+    ctx.socketRefusals = Number(count);
+    ok(res, 'Connections refused', { refusals: ctx.socketRefusals });
+  });
+
+  app.get('/dev/socket', (req, res) => {
+    ok(res, 'Lobby', { online: ctx.lobby ? ctx.lobby.onlineCount() : 0, refusals: ctx.socketRefusals ?? 0 });
+  });
+
   app.get('/dev/invariant', (req, res) => {
     const books = ctx.ledger.checkInvariant();
     ok(res, books.ok ? 'Books balance' : 'Books do not balance', books);
