@@ -48,6 +48,9 @@ engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
     engine::Node* wallet = MakeCard(*lobby, "WalletCard", 400, 320);
     MakeText(*wallet, "txtWalletTitle", "Wallet", {40, 24, 600, 70}, kBodyFont, kInk,
              engine::TextAlign::Left, true);
+    auto* account = MakeButton(*wallet, "btnMyAccount", "MY ACCOUNT", "Action_MyAccount_Open",
+                               {wallet->Size().x - 340, 20, 300, 76});
+    account->onClick = [&menu] { menu.Action_MyAccount_Open(); };
     float tileWidth = (wallet->Size().x - 80 - 2 * kGap) / 3;
     auto* main = BalanceTile(*wallet, "txtMainBalance", "Deposit", 40, tileWidth, kBlue);
     auto* win =

@@ -15,6 +15,7 @@
 #include "engine/widgets.h"
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
+#include "wallet/my_account.h"
 
 namespace account {
 
@@ -42,6 +43,7 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
     EnsureDefaultProfilePicture(engine_.Images());
     docs = DefalutProfile;
     BuildLayout(root_);
+    BuildWalletScreens(root_);
 
     Instance = this;
     SubscribeSocket();

@@ -23,6 +23,11 @@
     class Toggle;
 }  // namespace engine
 
+namespace wallet {
+class MyAccount;
+struct WalletServices;
+}  // namespace wallet
+
 namespace account {
 
 struct ProfileRecordRules;
@@ -244,6 +249,10 @@ class TitleScreen {
     std::string docs;
     static constexpr const char* DefalutProfile = "DefalutProfile";
 
+    // The money screens: the account panel with its histories.
+    std::unique_ptr<wallet::MyAccount> myAccount;
+    void Action_MyAccount_Open();
+
     // Balance displays.
     void SetUserWinBalance() { balances.SetUserWinBalance(); }
     void SetUserMainBalance() { balances.SetUserMainBalance(); }
@@ -254,6 +263,8 @@ class TitleScreen {
 
   private:
     void BuildLayout(engine::Node& root);
+    void BuildWalletScreens(engine::Node& root);
+    wallet::WalletServices MoneyServices();
     void SubscribeSocket();
     void UnsubscribeSocket();
     void Tap();

@@ -234,7 +234,9 @@ void Node::DrawTree(Painter& painter) const {
         painter.PushClip(WorldBounds());
     }
     for (const auto& child : children_) {
-        child->DrawTree(painter);
+        if (!SkipsChild(*child)) {
+            child->DrawTree(painter);
+        }
     }
     if (clip) {
         painter.PopClip();

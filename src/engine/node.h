@@ -103,6 +103,9 @@ class Node {
     void DrawTree(Painter& painter) const;
     virtual void DrawSelf(Painter& painter) const;
     virtual bool ClipsChildren() const { return false; }
+    // A child that cannot be seen this frame and need not be drawn (a list row scrolled out of
+    // its viewport).
+    virtual bool SkipsChild(const Node& /*child*/) const { return false; }
 
     // Background of a panel; a fully transparent colour draws nothing.
     float cornerRadius = 0;

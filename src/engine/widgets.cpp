@@ -250,8 +250,29 @@ void Dropdown::DrawSelf(Painter& painter) const {
     }
 }
 
+namespace {
+
+// The scrolled content: rows that lie wholly outside the viewport are not drawn, so a list of
+// hundreds of rows costs only the few on screen.
+class ScrollContent final : public Node {
+  public:
+    ScrollContent() : Node("Content") {}
+    bool SkipsChild(const Node& child) const override {
+        const Node* view = Parent();
+        if (view == nullptr) {
+            return false;
+        }
+        Rect port = view->WorldBounds();
+        Rect box = child.WorldBounds();
+        return box.y >= port.y + port.h || box.y + box.h <= port.y || box.x >= port.x + port.w ||
+               box.x + box.w <= port.x;
+    }
+};
+
+}  // namespace
+
 ScrollView::ScrollView(std::string name) : Node(std::move(name)) {
-    content_ = Add<Node>("Content");
+    content_ = Add<ScrollContent>();
 }
 
 float ScrollView::NormalizedPosition() const {

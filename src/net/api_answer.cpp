@@ -1,8 +1,8 @@
-#include "account/api_answer.h"
+#include "net/api_answer.h"
 
 #include "engine/number_text.h"
 
-namespace account {
+namespace net {
 
 namespace {
 
@@ -103,4 +103,4 @@ ApiAnswer ReadApiAnswer(long httpStatus, const std::string& body, const std::str
     return answer;
 }
 
-}  // namespace account
+}  // namespace net

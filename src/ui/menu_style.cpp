@@ -1,9 +1,9 @@
-#include "account/title_screen_style.h"
+#include "ui/menu_style.h"
 
 #include "engine/painter.h"
 #include "engine/widgets.h"
 
-namespace account::style {
+namespace ui::style {
 
 using engine::Color;
 using engine::Rect;
@@ -139,4 +139,4 @@ engine::Node* MakeModal(engine::Node& parent, const std::string& name, float car
     return shade;
 }
 
-}  // namespace account::style
+}  // namespace ui::style

@@ -1,0 +1,56 @@
+#include "account/app_settings.h"
+#include "account/game_defaults.h"
+#include "account/title_screen.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "wallet/my_account.h"
+#include "wallet/wallet_services.h"
+
+namespace account {
+
+namespace {
+
+// The money screens read and write the profile through the store's typed entries.
+class StoredWalletProfile final : public wallet::WalletProfile {
+  public:
+    std::string AuthKey() const override { return GameDefaults::AUTH_KEY(); }
+    std::string Phone() const override { return GameDefaults::PHONE(); }
+    std::string UserId() const override { return GameDefaults::USERID(); }
+    float WinAmount() const override { return GameDefaults::WINAMOUNT(); }
+    bool IsNameValid() const override { return GameDefaults::IsNameValid(); }
+    bool IsAddressValid() const override { return GameDefaults::IsAddressValid(); }
+    void SetIsNameValid(bool valid) override { GameDefaults::SetIsNameValid(valid); }
+    void SetIsAddressValid(bool valid) override { GameDefaults::SetIsAddressValid(valid); }
+};
+
+}  // namespace
+
+wallet::WalletServices TitleScreen::MoneyServices() {
+    wallet::WalletServices money;
+    std::shared_ptr<MenuApi> api = services_.api;
+    money.post = [api](const std::string& path, std::vector<net::FormField> fields) {
+        std::vector<net::FormPart> parts(std::make_move_iterator(fields.begin()),
+                                         std::make_move_iterator(fields.end()));
+        return api->Post(path, std::move(parts), false);
+    };
+    money.profile = std::make_shared<StoredWalletProfile>();
+    std::shared_ptr<MenuFeedback> feedback = services_.feedback;
+    money.showHud = [feedback](const std::string& message) { feedback->ShowHud(message); };
+    money.hudHide = [feedback] { feedback->HudHide(); };
+    money.toast = [this](const std::string& text) { engine_.GetToasts().Show(text); };
+    money.tap = [this] { Tap(); };
+    money.refreshData = [this] { RefreshData(); };
+    money.developerMode = ISDeveloperMode;
+    money.sessionData = AppSettings::Current().SESSION_DATA;
+    return money;
+}
+
+void TitleScreen::BuildWalletScreens(engine::Node& root) {
+    myAccount = std::make_unique<wallet::MyAccount>(root, MoneyServices(), &balances);
+}
+
+void TitleScreen::Action_MyAccount_Open() {
+    myAccount->Action_MyAccount_Open();
+}
+
+}  // namespace account
