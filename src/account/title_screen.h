@@ -71,7 +71,8 @@ class TitleScreen {
     // Start-up and session.
     void SetUserData();
     void RefreshData();
-    void CustomAutoLogin(std::function<void()> continuation);
+    // The handle tells whether the re-check is still under way.
+    engine::TaskHandle CustomAutoLogin(std::function<void()> continuation);
     void DeleteSession();
     void CheckGameVersion();
     void CheckSettings();

@@ -5,6 +5,7 @@
 #include "account/app_settings.h"
 #include "account/lobby_socket.h"
 #include "account/remembered_login.h"
+#include "account/room_setup_ui.h"
 #include "account/title_screen.h"
 #include "account/title_screen_style.h"
 #include "core/offline_choices.h"
@@ -88,6 +89,16 @@ class OverlayFeedback final : public MenuFeedback {
     void HudHide() override {
         if (auto* hud = ui::KestoHud::Instance()) {
             hud->HudHide();
+        }
+    }
+    void HudHideSuccess() override {
+        if (auto* hud = ui::KestoHud::Instance()) {
+            hud->HudHideSuccess();
+        }
+    }
+    void HudHideFailed() override {
+        if (auto* hud = ui::KestoHud::Instance()) {
+            hud->HudHideFailed();
         }
     }
     bool HudShowing() const override {
@@ -203,9 +214,12 @@ void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene) {
     auto* offline = scene.Own(std::make_unique<core::OfflineChoices>(engine, scene.Root()));
     style::ApplyButtonKind(*offline->AddEntry(*menu->TitleUI, {60, 1700, 960, 120}),
                            style::ButtonKind::Gold);
+    // The online choices sit inside the lobby, under the menu's own dialogs.
+    auto* rooms = scene.Own(std::make_unique<RoomSetupUI>(*menu, engine, *menu->LobbyUI));
     if (auto* matchChoices = menu->LobbyUI->Find("MatchChoices")) {
         style::ApplyButtonKind(*offline->AddEntry(*matchChoices, {60, 0, 960, 120}),
                                style::ButtonKind::Gold);
+        rooms->AddEntries(*matchChoices, 144);
     }
     menu->Start();
 }

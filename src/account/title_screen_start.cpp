@@ -180,8 +180,8 @@ engine::Task TitleScreen::RefreshProcess() {
     CheckSettings();
 }
 
-void TitleScreen::CustomAutoLogin(std::function<void()> continuation) {
-    tasks_.Start(CustomAutoLoginProcess(std::move(continuation)));
+engine::TaskHandle TitleScreen::CustomAutoLogin(std::function<void()> continuation) {
+    return tasks_.Start(CustomAutoLoginProcess(std::move(continuation)));
 }
 
 engine::Task TitleScreen::CustomAutoLoginProcess(std::function<void()> continuation) {
