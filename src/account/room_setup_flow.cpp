@@ -7,9 +7,9 @@
 #include "account/signup_checks.h"
 #include "account/title_screen.h"
 #include "core/offline_choices.h"
-#include "core/sound_manager.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "sound/sound_manager.h"
 
 namespace account {
 
@@ -75,7 +75,7 @@ void RoomSetupUI::FillChoiceLists() {
 }
 
 void RoomSetupUI::Tap() {
-    if (auto* sound = core::SoundManager::Instance()) {
+    if (auto* sound = sound::SoundManager::Instance()) {
         sound->PlayTapSound();
     }
 }
@@ -145,9 +145,9 @@ void RoomSetupUI::CreatePrivateRoom() {
         Toast("Not enough amount in both wallet to create the game.");
         return;
     }
-    nlohmann::json payload = {{"token", GameDefaults::AUTH_KEY()},
-                              {"no_of_players", std::to_string(TitleScreen::NoOfPlayer)},
-                              {"room_fee", std::to_string(TitleScreen::BatAmount)}};
+    nlohmann::ordered_json payload = {{"token", GameDefaults::AUTH_KEY()},
+                                      {"no_of_players", std::to_string(TitleScreen::NoOfPlayer)},
+                                      {"room_fee", std::to_string(TitleScreen::BatAmount)}};
     TitleScreen::LocalColor =
         core::OfflineChoices::ColorFromToggles(CreateColorToggles, TitleScreen::LocalColor);
     GameDefaults::SetLASTCOLOR(TitleScreen::LocalColor);
@@ -260,8 +260,9 @@ void RoomSetupUI::ChangeAmount_Selection(int) {
 }
 
 void RoomSetupUI::AskAvailability() {
-    nlohmann::json payload = {{"no_of_players", std::to_string(dropdownMoneyPlayer->Value() + 2)},
-                              {"room_fee", dropdownMoneyAmount->SelectedText()}};
+    nlohmann::ordered_json payload = {
+        {"no_of_players", std::to_string(dropdownMoneyPlayer->Value() + 2)},
+        {"room_fee", dropdownMoneyAmount->SelectedText()}};
     uint64_t question = ++availabilityQuestion_;
     std::weak_ptr<bool> alive = alive_;
     menu_.Services().socket->Emit(

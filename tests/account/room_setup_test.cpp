@@ -58,15 +58,15 @@ class RoomSetup : public TitleFixture {
         }
         return n;
     }
-    const nlohmann::json& LastPayload(const std::string& event) const {
+    // The payload as it goes out, fields in order.
+    std::string LastPayload(const std::string& event) const {
         for (auto it = socket->emitted.rbegin(); it != socket->emitted.rend(); ++it) {
             if (it->event == event) {
-                return it->payload;
+                return it->payload.dump();
             }
         }
-        static const nlohmann::json none;
         ADD_FAILURE() << "no emit of " << event;
-        return none;
+        return {};
     }
     std::vector<std::string> Toasts() { return engine.GetToasts().History(); }
     bool Toasted(const std::string& text) {
@@ -186,7 +186,7 @@ TEST_F(RoomSetup, CreateARoomReadItsCodeCopyItAndTakeTheSeat) {
     AcceptSession();
     ASSERT_EQ(EmitsOf("createTable"), 1);
     EXPECT_EQ(LastPayload("createTable"),
-              (nlohmann::json{{"token", "tok-2"}, {"no_of_players", "4"}, {"room_fee", "50"}}));
+              R"({"token":"tok-2","no_of_players":"4","room_fee":"50"})");
     EXPECT_TRUE(feedback->hudShown);
     EXPECT_EQ(feedback->hudMessage, "Loading...");
     EXPECT_EQ(TitleScreen::NoOfPlayer, 4);
@@ -343,7 +343,7 @@ TEST_F(RoomSetup, PlayersAvailableAtTheChosenTable) {
     TapAction("Action_Open_Random_Money");
     ASSERT_EQ(EmitsOf("get_online_players_in_table"), 1) << "asked when the panel opens";
     EXPECT_EQ(LastPayload("get_online_players_in_table"),
-              (nlohmann::json{{"no_of_players", "2"}, {"room_fee", "20"}}));
+              R"({"no_of_players":"2","room_fee":"20"})");
     socket->AckLast("get_online_players_in_table", {{"status", 1}, {"count", 5}});
     EXPECT_EQ(rooms->txtOnlinePlayerPerAmount->text, "Players available : 5");
 
@@ -357,7 +357,7 @@ TEST_F(RoomSetup, PlayersAvailableAtTheChosenTable) {
     rooms->dropdownMoneyAmount->SetValue(10);
     ASSERT_EQ(EmitsOf("get_online_players_in_table"), 3);
     EXPECT_EQ(LastPayload("get_online_players_in_table"),
-              (nlohmann::json{{"no_of_players", "4"}, {"room_fee", "3000"}}));
+              R"({"no_of_players":"4","room_fee":"3000"})");
     // The count is shown exactly as its JSON text; an older question's answer is not shown.
     socket->emitted[socket->emitted.size() - 1].ack({{"count", "7"}});
     EXPECT_EQ(rooms->txtOnlinePlayerPerAmount->text, "Players available : \"7\"");
