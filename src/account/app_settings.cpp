@@ -58,6 +58,9 @@ bool AppSettings::LoadFile(const std::string& path, std::string& error) {
     text("MD5_KEY", MD5_KEY);
     text("appId", appId);
     text("caFile", caFile);
+    text("supportEmail", supportEmail);
+    text("howToVideoUrl", howToVideoUrl);
+    text("updatePackageUrl", updatePackageUrl);
     if (auto it = config.find("VERSION"); it != config.end() && it->is_number_integer()) {
         VERSION = it->get<int>();
     }

@@ -24,6 +24,12 @@ struct AppSettings {
     // A private certificate authority for the API and the socket server (PEM), empty for the
     // system's.
     std::string caFile;
+    // Support mail goes here when the version answer named no contact address.
+    std::string supportEmail = "support@example.com";
+    // The how-to-play video, opened in the system's player.
+    std::string howToVideoUrl = "http://127.0.0.1:8080/how_to_play.mp4";
+    // The update package and, beside it with ".sha256" appended, its published SHA-256.
+    std::string updatePackageUrl = "http://127.0.0.1:8080/downloads/kavimbo.apk";
 
     // What the command line may set; unset fields keep the file's or the default value.
     struct Overrides {

@@ -44,8 +44,6 @@ engine::Image* VerifiedMark(engine::Node& parent, const std::string& name, engin
 
 }  // namespace
 
-void TitleScreen::BuildSupportButtons(engine::Node&, float) {}
-
 void TitleScreen::BuildSettingsLayout(engine::Node& root) {
     SettingsUI = MakeScreen(root, "SettingsUI");
     Bind(MakeHeader(*SettingsUI, "Settings", "Action_Settings_Close"),
@@ -151,6 +149,8 @@ void TitleScreen::BuildSettingsLayout(engine::Node& root) {
                     {60 + (cw - 100) / 2, 380, (cw - 100) / 2, kButtonHeight}, ButtonKind::Danger),
          [this] { Action_Email_Veri_Close(); });
     VerifyEmailUI->SetActive(false);
+
+    BuildSupportPanels(root);
 }
 
 }  // namespace account

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
+#include "platform/my_share.h"
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
 #include "wallet/my_account.h"
@@ -42,6 +43,7 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
     ISDeveloperMode = AppSettings::Current().ISDeveloperMode;
     EnsureDefaultProfilePicture(engine_.Images());
     docs = DefalutProfile;
+    platform::MyShare::Instance(engine_).Init();
     BuildLayout(root_);
     BuildWalletScreens(root_);
 

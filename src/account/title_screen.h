@@ -14,13 +14,13 @@
 #include "engine/task_scope.h"
 #include "wallet/balance.h"
 
-    namespace engine {
-    class Engine;
-    class Button;
-    class Image;
-    class InputField;
-    class Text;
-    class Toggle;
+namespace engine {
+class Engine;
+class Button;
+class Image;
+class InputField;
+class Text;
+class Toggle;
 }  // namespace engine
 
 namespace wallet {
@@ -95,6 +95,20 @@ class TitleScreen {
     void Action_RoomClick();
     void CaptureSS();
     void Action_LogOut();
+    // Referral sharing and support contact.
+    void Action_ReferUI_Open();
+    void Action_ReferUI_Close();
+    void Action_ShareReferCode();
+    void Action_Open_ContacUs();
+    void Action_Close_ContactUs();
+    void Action_Make_Call();
+    void Action_Make_Email();
+    void Action_ComingSoon_Open();
+    void Action_ComingSoon_Close();
+    // Opens the how-to-play video in the system's player.
+    void Action_HowToPlay();
+    // The referral invitation as shared now (the download page once the version answer named it).
+    std::string ReferralShareText() const;
     // The picker's answers: a path on success, the picker's reason on failure.
     void OnImagePicked(const std::string& path);
     void OnImagePickFailed(const std::string& reason);
@@ -171,6 +185,9 @@ class TitleScreen {
     engine::Node* ExitUI = nullptr;
     engine::Node* SettingsUI = nullptr;
     engine::Node* ProfileUI = nullptr;
+    engine::Node* ReferUI = nullptr;
+    engine::Node* ContactUSUI = nullptr;
+    engine::Node* ComingSoonUI = nullptr;
     engine::Node* VerifyEmailUI = nullptr;
 
     // Login.
@@ -319,6 +336,8 @@ class TitleScreen {
     void BuildSettingsLayout(engine::Node& root);
     // The referral, contact and how-to buttons of the settings panel, from `top` down.
     void BuildSupportButtons(engine::Node& panel, float top);
+    // The referral, contact and coming-soon panels.
+    void BuildSupportPanels(engine::Node& root);
     // What logout and session deletion share: the session, the store and the profile views go.
     void ForgetSession(bool tapOnClose);
 

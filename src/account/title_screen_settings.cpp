@@ -365,6 +365,8 @@ void TitleScreen::ForgetSession(bool tapOnClose) {
     ShowPanel(SettingsUI, false);
     ShowPanel(ProfileUI, false);
     ShowPanel(VerifyEmailUI, false);
+    ShowPanel(ReferUI, false);
+    ShowPanel(ContactUSUI, false);
     GameDefaults::DeleteAll();
     if (services_.secrets) {
         services_.secrets->Remove("password");

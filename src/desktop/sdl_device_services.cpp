@@ -9,11 +9,11 @@
 namespace desktop {
 
 bool IsOpenableUrl(const std::string& url) {
-    std::string lower = url.substr(0, 8);
+    std::string lower = url.substr(0, 11);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     size_t schemeLength = 0;
-    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+    for (const char* scheme : {"http://", "https://", "mailto:", "whatsapp://"}) {
         if (lower.starts_with(scheme)) {
             schemeLength = std::char_traits<char>::length(scheme);
         }
@@ -79,7 +79,7 @@ std::string SdlDeviceServices::GetClipboardText() {
 
 bool SdlDeviceServices::OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        spdlog::warn("not opening an address that is not http(s) or mailto");
+        spdlog::warn("not opening an address that is not http(s), mailto or whatsapp");
         return false;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {

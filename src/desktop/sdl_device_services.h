@@ -32,7 +32,7 @@ class SdlDeviceServices final : public engine::DeviceServices {
     std::string localClipboard_;
 };
 
-// True for the addresses the game may hand to the browser: http, https and mailto.
+// True for the addresses the game may hand to the system: http, https, mailto and whatsapp.
 bool IsOpenableUrl(const std::string& url);
 
 }  // namespace desktop

@@ -19,6 +19,8 @@ TEST(DeviceServicesTest, OnlyWebAndMailAddressesGoToTheBrowser) {
         {"https://example.com/help", true},
         {"HTTP://example.com", true},
         {"mailto:support@example.com", true},
+        {"whatsapp://send?phone=+911234567890&text=[hello]", true},
+        {"whatsapp://", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"intent://scan", false},
