@@ -121,6 +121,7 @@ void TitleScreen::BuildLayout(engine::Node& root) {
                           kInfoFont, kGold);
     inpOtp = MakeInput(*OtpUI, "inpOtp", "OTP", kFormTop + 160, InputField::Content::Number);
     inpOtp->characterLimit = 8;
+    inpOtp->secret = true;
     Bind(MakeButton(*OtpUI, "btnOtpOk", "VERIFY", "Action_Otp_Ok",
                     {kMargin, kFormTop + 160 + kRow, kContentWidth, kButtonHeight}),
          [this] { Action_Otp_Ok(); });
@@ -151,6 +152,7 @@ void TitleScreen::BuildLayout(engine::Node& root) {
     y = kFormTop + 90;
     inpForgotOtp =
         MakeInput(*ForgotChangePasswordUI, "inpForgotOtp", "OTP", y, InputField::Content::Number);
+    inpForgotOtp->secret = true;
     ForgotinpCPNewPws1 = MakeInput(*ForgotChangePasswordUI, "ForgotinpCPNewPws1", "New password",
                                    y += kRow, InputField::Content::Password);
     ForgotinpCPNewPws2 = MakeInput(*ForgotChangePasswordUI, "ForgotinpCPNewPws2",

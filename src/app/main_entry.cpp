@@ -16,6 +16,7 @@
 #include "engine/clock.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
+#include "engine/private_files.h"
 #include "engine/sqlite_preference_store.h"
 #include "engine/trace.h"
 
@@ -76,10 +77,8 @@ int MainEntry(int argc, char** argv) {
         engine::Trace::Instance().Close();
         return code;
     }
-    std::error_code error;
-    std::filesystem::create_directories(options.dataDir, error);
-    if (error) {
-        std::cerr << "ludo: --data-dir " << options.dataDir << ": " << error.message() << std::endl;
+    if (std::string error; !engine::MakePrivateFolder(options.dataDir, &error)) {
+        std::cerr << "ludo: --data-dir " << options.dataDir << ": " << error << std::endl;
         return 2;
     }
     std::unique_ptr<engine::SqlitePreferenceStore> prefs;

@@ -26,7 +26,7 @@ void AddTextAndValue(const engine::Node& node, nlohmann::ordered_json& out) {
             out["action"] = button->action;
         }
     } else if (auto* field = dynamic_cast<const engine::InputField*>(&node)) {
-        out["text"] = field->content == engine::InputField::Content::Password
+        out["text"] = field->content == engine::InputField::Content::Password || field->secret
                           ? std::string(engine::Utf8Length(field->Value()), '*')
                           : field->Value();
     } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(&node)) {

@@ -28,6 +28,8 @@ class InputField : public Node {
 
     std::string placeholder;
     Content content = Content::Standard;
+    // A secret shown as typed (a one-time code): kept out of widget dumps like a password.
+    bool secret = false;
     size_t characterLimit = 0;
     float fontSize = 30;
     std::function<void(const std::string&)> onValueChanged;

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include <spdlog/spdlog.h>
+
+#include "engine/private_files.h"
 
 namespace engine {
 
@@ -25,6 +28,13 @@ T Read(const Map& values, const std::string& key, T fallback) {
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) {
+    // SQLite gives its journal files the store's own permissions.
+    MakePrivateFile(path);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        if (std::filesystem::exists(path + journal)) {
+            MakePrivateFile(path + journal);
+        }
+    }
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";

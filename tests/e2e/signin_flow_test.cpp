@@ -36,7 +36,10 @@ TEST_F(SigninFlow, SignUpConfirmLobbyThenRestartWithoutTyping) {
         EXPECT_NE(TextOf(otpPanel, "txtOptinfo"), "");
         std::string code = Otp(server, kMobile);
         ASSERT_FALSE(code.empty());
-        ludo.Send("type inpOtp " + code + "\ntap Action_Otp_Ok");
+        ludo.Send("type inpOtp " + code);
+        EXPECT_EQ(TextOf(ludo.Dump(), "inpOtp"), std::string(code.size(), '*'))
+            << "a dump never shows the code";
+        ludo.Send("tap Action_Otp_Ok");
         auto lobby = ludo.WaitFor([](const nlohmann::json& d) {
             return IsVisible(d, "LobbyUI") && TextOf(d, "txtOnlinePlayerCount") == "1";
         });

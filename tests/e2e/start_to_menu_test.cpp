@@ -87,7 +87,10 @@ TEST_F(StartToMenu, TheRingFillsThenTheMenuLoads) {
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->at("action"), "Action_LoginOpen");
     EXPECT_TRUE(play->at("visible").get<bool>() && play->at("interactable").get<bool>());
-    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite"));
+    // The session and the remembered login are the user's alone.
+    EXPECT_EQ(fs::status(dir / "data").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir / "data" / "prefs.sqlite").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Read("menu.png").substr(1, 3), "PNG") << "headless screenshots draw off-screen";
 }
 
