@@ -34,8 +34,4 @@ void BuildPlaceholderOfflineBoard(engine::Engine& engine, engine::Scene& scene) 
     BuildPlaceholderBoard(engine, scene, "Offline board");
 }
 
-void BuildPlaceholderOnlineBoard(engine::Engine& engine, engine::Scene& scene) {
-    BuildPlaceholderBoard(engine, scene, "Online board");
-}
-
 }  // namespace app

@@ -10,6 +10,5 @@ namespace app {
 // Stand-ins for screens still being built: a titled panel with buttons that lead on.
 void BuildPlaceholderMenu(engine::Engine& engine, engine::Scene& scene);
 void BuildPlaceholderOfflineBoard(engine::Engine& engine, engine::Scene& scene);
-void BuildPlaceholderOnlineBoard(engine::Engine& engine, engine::Scene& scene);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/start_scene.h"
 #include "core/game_manager.h"
 #include "engine/engine.h"
+#include "online/online_game_manager.h"
 
 namespace app {
 
@@ -14,7 +15,7 @@ void RegisterScenes(engine::Engine& engine) {
     scenes.Register(0, BuildStartScene);
     scenes.Register(1, account::BuildTitleScreen);
     scenes.Register(2, core::GameManager::BuildScene);
-    scenes.Register(3, BuildPlaceholderOnlineBoard);
+    scenes.Register(3, online::OnLineGameManager::BuildScene);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/player_ui.h"
@@ -23,6 +24,17 @@ struct LosserUI {
     engine::Image* ProfilePic = nullptr;
 };
 
+// One seat of the server's ranking of an online match.
+struct OnlineRank {
+    int player_index = 0;
+    int rank = 0;  // 1 is first; 0 unranked
+    double amount = 0;
+    std::string name;
+};
+
+// The amount as the server sent it: whole numbers without decimals.
+std::string AmountText(double amount);
+
 // The results overlay of a match screen: a win panel when the local player is the first winner,
 // otherwise a loss panel with the ranked players. It only shows; leaving goes through `onLeave`.
 class WinLossScreen {
@@ -37,6 +49,12 @@ class WinLossScreen {
 
     void ShowLocalWinnerLosser(const std::vector<int>& winners, int local,
                                const std::vector<PlayerUI>& panels, int count);
+    // The online ranking: a win panel for the local seat's first place (second and third at a
+    // table of four), else the loss rows in rank order with the server's amounts.
+    void ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& entries, int local,
+                                     const std::vector<PlayerUI>& panels, int count,
+                                     const std::string& roomCode,
+                                     const std::string& localUserName);
     bool Showing() const;
 
     engine::Node* root = nullptr;
