@@ -1,0 +1,104 @@
+#include "core/dice_node.h"
+#include "core/player_ui.h"
+#include "core/token_node.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "online_fixture.h"
+
+namespace onlinetest {
+namespace {
+
+using BoardUpdates = OnlineFixture;
+
+TEST_F(BoardUpdates, AnotherSeatsMoveHomeFinishesTheToken) {
+    StartMatch(2, 0, 2);
+    SetSquares(2, {52, -1, -1, -1});
+    MakeDiceRoll(2, 4);
+    engine::Trace::Instance().StartCapture();
+    server->Deliver("move_made",
+                    {{"room", kRoom}, {"player_index", 2}, {"token_index", 0}, {"dice_value", 4}});
+    engine.RunFor(0.3 + 5 * 0.11 + 0.6);
+    auto lines = engine::Trace::Instance().StopCapture();
+    core::Player& t = Token(2, 0);
+    EXPECT_EQ(t.Index, 56);
+    EXPECT_TRUE(t.IsFinished);
+    EXPECT_EQ(gm->rootObject.table.users[2].tokens[0], 56);
+    EXPECT_GE(gm->UIPlayer[2].HomeParticle->startedAt, 0);
+    EXPECT_EQ(t.view->Parent(), gm->Game[2]->Way[56]->node);
+    bool traced = false;
+    for (const auto& line : lines) {
+        traced = traced || (line["event"] == "move" && line["from"] == 52 && line["to"] == 56);
+    }
+    EXPECT_TRUE(traced);
+}
+
+TEST_F(BoardUpdates, MoveTheBoardCannotMakeIsNotShown) {
+    StartMatch(2, 0, 2);
+    server->Deliver("move_made",
+                    {{"room", kRoom}, {"player_index", 2}, {"token_index", 1}, {"dice_value", 3}});
+    engine.RunFor(2);
+    EXPECT_EQ(Token(2, 1).Index, -1) << "a yard token does not walk a 3";
+}
+
+TEST_F(BoardUpdates, CaptureWalksTheVictimBackOrSendsItHomeAtOnce) {
+    StartMatch(2, 0, 2);
+    // Token 0 of seat 0 walks onto square 10 (listed there); token 1 is placed by a resync only.
+    SetSquares(0, {6, 12, -1, -1});
+    MakeDiceRoll(0, 4);
+    gm->ShowCurrentPlayerDiceHistory(0);
+    MakeMove(0, {4});
+    engine.RunFor(0.1);
+    ASSERT_TRUE(Tap(*Token(0, 0).view));
+    server->Answer("move_made", {{"status", 1}});
+    engine.RunFor(2);
+    ASSERT_EQ(Token(0, 0).Index, 10);
+
+    server->Deliver("token_killed",
+                    {{"room", kRoom}, {"dead_tokens", {{{"user", 0}, {"token", 0}}}}});
+    engine.RunFor(0.03 * 5 + 0.01);
+    EXPECT_EQ(Token(0, 0).Index, 10) << "still walking back";
+    EXPECT_EQ(Token(0, 0).view->Parent(), gm->TopUI);
+    engine.RunFor(0.03 * 6 + 0.1 + 0.05);
+    EXPECT_EQ(Token(0, 0).Index, -1);
+    EXPECT_FALSE(Token(0, 0).IsActive);
+
+    // Not in its square's list: straight back to the yard.
+    server->Deliver("token_killed",
+                    {{"room", kRoom}, {"dead_tokens", {{{"user", 0}, {"token", 1}}}}});
+    EXPECT_EQ(Token(0, 1).Index, -1);
+    EXPECT_EQ(Token(0, 1).view->Size().x, core::kYardTokenSize);
+}
+
+TEST_F(BoardUpdates, TokenListIsAppliedByUserNotByOrder) {
+    StartMatch(4, 1, 0);
+    json tokens = json::array({{{"user_id", "user3"}, {"tokens", {3, 3, -1, -1}}},
+                               {{"user_id", "user0"}, {"tokens", {0, -1, -1, 56}}},
+                               {{"user_id", "user2"}, {"tokens", {-1, -1, -1, -1}}},
+                               {{"user_id", "user1"}, {"tokens", {40, -1, -1, -1}}}});
+    server->Deliver("tokenList", {{"tokens", tokens}});
+    EXPECT_EQ(Token(3, 1).Index, 3);
+    EXPECT_EQ(Token(0, 0).Index, 0);
+    EXPECT_TRUE(Token(0, 3).IsFinished);
+    EXPECT_EQ(Token(1, 0).Index, 40);
+    EXPECT_EQ(Token(2, 0).Index, -1);
+}
+
+TEST_F(BoardUpdates, LifeLostAndSeatFinished) {
+    StartMatch(4, 0, 1);
+    MakeDiceRoll(1, 2, {6, 2});
+    EXPECT_TRUE(gm->UIPlayer[1].imgDiceHistory[0]->Active());
+    server->Deliver("life_deduct", {{"room", kRoom}, {"position", 1}});
+    EXPECT_TRUE(gm->DiceArray.empty());
+    EXPECT_FALSE(gm->UIPlayer[1].imgDiceHistory[0]->Active());
+    EXPECT_EQ(gm->UIPlayer[1].LivesShown(), 2);
+    EXPECT_EQ(gm->rootObject.table.users[1].life, 2);
+
+    server->Deliver("complete_turn", {{"room", kRoom}, {"player_position", 3}, {"rank", 2}});
+    EXPECT_TRUE(gm->Game[3]->ISWin);
+    EXPECT_TRUE(gm->UIPlayer[3].LeftImage->Active());
+    EXPECT_EQ(gm->UIPlayer[3].LeftImage->Find<engine::Text>("txtBadge")->text, "2nd");
+    EXPECT_FALSE(gm->Game[3]->Dice->Active());
+}
+
+}  // namespace
+}  // namespace onlinetest
