@@ -44,7 +44,8 @@ void ValuePopup::Build(engine::Node& parent, std::function<void(int value)> onVa
     }
 }
 
-void ValuePopup::Open(const Player& token, const std::vector<int>& values) {
+void ValuePopup::Open(const Player& token, const TokenState& rules,
+                      const std::vector<int>& values) {
     engine::Rect tokenBox = token.view->WorldBounds();
     // As wide as the buttons it shows, the edge markers at its ends.
     size_t shown = std::min(values.size(), dbuttons.size());
@@ -61,7 +62,7 @@ void ValuePopup::Open(const Player& token, const std::vector<int>& values) {
             int v = values[i];
             dbuttonValues[i] = v;
             b->SetLabel(std::to_string(v));
-            b->SetInteractable(token.IsWalk(v));
+            b->SetInteractable(rules.IsWalk(v));
             b->SetActive(true);
         } else {
             b->SetActive(false);

@@ -32,8 +32,8 @@ struct ValuePopup {
     // Builds the (hidden) popup under `parent`; a value button's tap calls `onValue`.
     void Build(engine::Node& parent, std::function<void(int value)> onValue);
     // Shows one button per value over `token` (in list order, at most three), each tappable only
-    // if the token can walk its value.
-    void Open(const Player& token, const std::vector<int>& values);
+    // if `rules` (the token's place in the match model) lets it walk the value.
+    void Open(const Player& token, const TokenState& rules, const std::vector<int>& values);
     // Back to its home place inside the panel, then moved in from the screen's edges.
     void KeepOnScreen(float minScreenX, float maxScreenX);
     // Hides the buttons and the panel.

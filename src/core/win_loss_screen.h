@@ -53,8 +53,7 @@ class WinLossScreen {
     // table of four), else the loss rows in rank order with the server's amounts.
     void ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& entries, int local,
                                      const std::vector<PlayerUI>& panels, int count,
-                                     const std::string& roomCode,
-                                     const std::string& localUserName);
+                                     const std::string& roomCode, const std::string& localUserName);
     bool Showing() const;
 
     engine::Node* root = nullptr;

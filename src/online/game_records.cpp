@@ -17,8 +17,7 @@ constexpr int kHome = 56;
 class Fields {
   public:
     // `either`: scalars may come as strings or as numbers (the five turn events).
-    Fields(const json& j, bool either, std::string& error)
-        : j_(j), either_(either), error_(error) {
+    Fields(const json& j, bool either, std::string& error) : j_(j), either_(either), error_(error) {
         if (!j.is_object()) {
             Fail("", "the payload is not an object");
         }
@@ -91,8 +90,8 @@ class Fields {
     }
 
     // An array of numbers between lo and hi, with at least minSize and at most maxSize elements.
-    void Ints(const char* key, std::vector<int>& out, bool required, size_t minSize,
-              size_t maxSize, int lo, int hi) {
+    void Ints(const char* key, std::vector<int>& out, bool required, size_t minSize, size_t maxSize,
+              int lo, int hi) {
         const json* v = Find(key, required);
         if (v == nullptr) {
             return;
@@ -349,6 +348,7 @@ std::optional<SeatEvent> ReadSeatEvent(const json& j, std::string& error) {
     SeatEvent e;
     f.Text("room", e.room, true);
     f.Int("position", e.position, true, 0, 3);
+    f.Int("rank", e.rank, false, 0, 4);
     return Done(f, e);
 }
 

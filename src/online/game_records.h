@@ -98,6 +98,8 @@ struct PlayerJoinEvent {
 struct SeatEvent {  // playerLeft, life_deduct
     std::string room;
     int position = 0;
+    // playerLeft: the place a seat that finished before leaving keeps; 0 for one that gave up.
+    int rank = 0;
 };
 
 struct MakeDiceRollEvent {

@@ -10,16 +10,14 @@ class SocketIoGameSocket final : public GameSocket {
   public:
     explicit SocketIoGameSocket(net::SocketIoClient& client) : client_(client) {}
 
-    Subscription On(const std::string& event, Handler handler) override {
-        auto id = client_.On(event, [handler = std::move(handler)](const nlohmann::json& args) {
+    engine::Subscription On(const std::string& event, Handler handler) override {
+        return client_.On(event, [handler = std::move(handler)](const nlohmann::json& args) {
             static const nlohmann::json none;
             handler(args.is_array() && !args.empty() ? args[0] : none);
         });
-        return Subscription([&client = client_, event, id] { client.Off(event, id); });
     }
 
-    void Emit(const std::string& event, const nlohmann::ordered_json& payload,
-              Ack ack) override {
+    void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         if (ack) {
             client_.Emit(event, payload, std::move(ack));
         } else {

@@ -23,8 +23,8 @@ engine::Task OnLineGameManager::AutoplayStep(uint64_t epoch) {
     }
     engine::Input& input = engine_.GetInput();
     core::AiChoice choice = core::ChooseComputerMove(GetBoard(), LOCALPLAYERID, DiceArray);
-    bool chose = choice.stage == core::AiChoice::Capture ||
-                 choice.stage == core::AiChoice::Enter || choice.stage == core::AiChoice::Advance;
+    bool chose = choice.stage == core::AiChoice::Capture || choice.stage == core::AiChoice::Enter ||
+                 choice.stage == core::AiChoice::Advance;
     if (popup.Showing()) {
         engine::Button* pick = nullptr;
         for (size_t i = 0; i < popup.dbuttons.size(); ++i) {
@@ -32,9 +32,8 @@ engine::Task OnLineGameManager::AutoplayStep(uint64_t epoch) {
             if (!b->Visible() || !b->Interactable()) {
                 continue;
             }
-            if (pick == nullptr ||
-                (chose && choice.valueIndex < DiceArray.size() &&
-                 popup.dbuttonValues[i] == DiceArray[choice.valueIndex])) {
+            if (pick == nullptr || (chose && choice.valueIndex < DiceArray.size() &&
+                                    popup.dbuttonValues[i] == DiceArray[choice.valueIndex])) {
                 pick = b;
             }
         }

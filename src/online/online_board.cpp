@@ -4,13 +4,13 @@
 
 #include "core/dice_node.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "online/online_game_manager.h"
+#include "sound/sound_manager.h"
 
 namespace online {
 
@@ -28,13 +28,6 @@ engine::Vec2 OnSquare(const core::Player& token, const core::GridElement& square
     return {c.x - size.x / 2, c.y - size.y / 2 - raise};
 }
 
-void TraceMove(int seat, int token, int from, int to, int value) {
-    core::TraceEvent("move", [&] {
-        return nlohmann::json(
-            {{"seat", seat}, {"token", token}, {"from", from}, {"to", to}, {"value", value}});
-    });
-}
-
 }  // namespace
 
 engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
@@ -42,8 +35,7 @@ engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
         co_return;
     }
     core::Player& t = Game[static_cast<size_t>(seat)]->Player[static_cast<size_t>(token)];
-    if (!t.IsActive && Movable(t, value)) {
-        TraceMove(seat, token, -1, 0, value);
+    if (!t.IsActive && t.IsWalk(value)) {
         core::GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
         start.Players.push_back(&t);
         t.view->Glide(OnSquare(t, start, *t.view->Parent(), 0), 0.3);
@@ -57,7 +49,6 @@ engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
     } else if (t.IsActive && t.Index + value <= core::kHomeIndex) {
         int from = t.Index;
         t.Index = from + value;
-        TraceMove(seat, token, from, from + value, value);
         co_await MovePlayer(t, seat, from, value);
         co_await engine::Wait(1);
     } else {
@@ -84,9 +75,6 @@ engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int st
         UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
         token.IsFinished = true;
         sound_->PlayHome();
-        core::TraceEvent("home", [&] {
-            return nlohmann::json({{"seat", seat}, {"token", token.MyOwnID}});
-        });
         co_await engine::Wait(1);
     }
 }
@@ -102,15 +90,14 @@ void OnLineGameManager::NewOnMoveMade(const nlohmann::json& payload) {
         return;
     }
     AppendLog("move_made ", payload);
-    tasks_.Start(OtherMovePlayerAuto(e->token_index, e->dice_value, e->player_index));
+    ApplyMove(e->player_index, e->token_index, e->dice_value, false);
     DeactivateTokenForOtherPlayer(e->player_index);
 }
 
 engine::Task OnLineGameManager::OtherMovePlayerAuto(int token, int value, int seat) {
     core::Player& t = Game[static_cast<size_t>(seat)]->Player[static_cast<size_t>(token)];
     User& user = rootObject.table.users[static_cast<size_t>(seat)];
-    if (!t.IsActive && Movable(t, value)) {
-        TraceMove(seat, token, -1, 0, value);
+    if (!t.IsActive && t.IsWalk(value)) {
         t.IsActive = true;
         t.Index = 0;
         core::GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
@@ -125,7 +112,6 @@ engine::Task OnLineGameManager::OtherMovePlayerAuto(int token, int value, int se
         int from = t.Index;
         t.Index = from + value;
         user.tokens[static_cast<size_t>(token)] = from + value;
-        TraceMove(seat, token, from, from + value, value);
         co_await OtherMovePlayer(t, seat, from, value);
     } else {
         spdlog::warn("move_made: token {} of seat {} cannot walk {} here", token, seat, value);
@@ -154,9 +140,6 @@ engine::Task OnLineGameManager::OtherMovePlayer(core::Player& token, int seat, i
         UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
         token.IsFinished = true;
         sound_->PlayHome();
-        core::TraceEvent("home", [&] {
-            return nlohmann::json({{"seat", seat}, {"token", token.MyOwnID}});
-        });
         co_await engine::Wait(0.5);
     }
     if (token.Index < 0) {
@@ -186,6 +169,9 @@ void OnLineGameManager::Ontoken_killed(const nlohmann::json& payload) {
         return;
     }
     kills = *e;
+    for (const DeadToken& dead : e->dead_tokens) {
+        model_.SendToYard(dead.user, dead.token);
+    }
     tasks_.Start(KillToken(*e));
 }
 
@@ -195,10 +181,6 @@ engine::Task OnLineGameManager::KillToken(KillElements report) {
         core::Player& victim = g.Player[static_cast<size_t>(dead.token)];
         int q = victim.Index;
         sound_->PlayPlayerKill();
-        core::TraceEvent("capture", [&] {
-            return nlohmann::json(
-                {{"victimSeat", dead.user}, {"victimToken", dead.token}, {"square", q}});
-        });
         rootObject.table.users[static_cast<size_t>(dead.user)]
             .tokens[static_cast<size_t>(dead.token)] = -1;
         core::Player* found = nullptr;
@@ -251,10 +233,9 @@ void OnLineGameManager::Onlife_deduct(const nlohmann::json& payload) {
     User& user = rootObject.table.users[s];
     user.life -= 1;
     Game[s]->Life = user.life;
+    model_.SetLife(e->position, user.life + 1);
+    model_.LoseLife(e->position);
     UIPlayer[s].SetLife(user.life);
-    core::TraceEvent("life", [&] {
-        return nlohmann::json({{"seat", e->position}, {"life", user.life}});
-    });
     DiceArray.clear();
     for (core::DiceIcon* icon : UIPlayer[s].imgDiceHistory) {
         icon->SetActive(false);
@@ -277,6 +258,7 @@ void OnLineGameManager::Oncomplete_turn(const nlohmann::json& payload) {
         ++turnEpoch_;
     }
     rootObject.table.users[static_cast<size_t>(e->player_position)].rank = e->rank;
+    model_.MarkFinished(e->player_position);
     MarkWon(e->player_position, e->rank);
     DisableDiceSelectionButton();
     core::TraceEvent("rank", [&] {
@@ -316,6 +298,7 @@ void OnLineGameManager::SetTokens(const std::vector<TokenData>& tokens) {
             core::Player& p = g.Player[static_cast<size_t>(k)];
             int q = entry->tokenTiles[static_cast<size_t>(k)];
             user.tokens[static_cast<size_t>(k)] = q;
+            model_.SetToken(s, k, q);
             if (q == -1) {
                 if (p.Index != -1 || p.IsActive) {
                     core::Reparent(*p.view, *TopUI);

@@ -2,12 +2,12 @@
 
 #include "core/emoji_animation.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/win_loss_screen.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/painter.h"
 #include "online/online_game_manager.h"
+#include "sound/sound_manager.h"
 
 namespace online {
 
@@ -16,7 +16,7 @@ void DrawEmojiFace(engine::Painter& painter, const engine::Node& node, int emoji
     float a = node.EffectiveAlpha();
     engine::Vec2 c{z.x / 2, z.y / 2};
     float r = z.x * 0.45f;
-    const engine::Color faces[] = {{255, 205, 60, 255}, {255, 120, 90, 255}, {120, 200, 255, 255},
+    const engine::Color faces[] = {{255, 205, 60, 255},  {255, 120, 90, 255},  {120, 200, 255, 255},
                                    {160, 230, 120, 255}, {240, 150, 230, 255}, {255, 170, 60, 255}};
     engine::Color dark = engine::Color{40, 30, 20, 255}.WithAlpha(a);
     painter.FillCircle(c, r, faces[emoji % 6].WithAlpha(a));
@@ -154,9 +154,8 @@ void OnLineGameManager::StartBubble(int emoji, int seat) {
     engine::Node* anchor = Game[static_cast<size_t>(seat)]->EmojiPos;
     engine::Rect at = anchor->WorldBounds();
     engine::Rect layer = EmojiParent->WorldBounds();
-    auto* bubble = core::EmojiAnimation::Spawn(
-        *EmojiParent, {at.x - layer.x, at.y - layer.y},
-        Emojis[static_cast<size_t>(emoji)].sprites);
+    auto* bubble = core::EmojiAnimation::Spawn(*EmojiParent, {at.x - layer.x, at.y - layer.y},
+                                               Emojis[static_cast<size_t>(emoji)].sprites);
     bubble->image->onDraw = [emoji](engine::Painter& painter, const engine::Node& node) {
         const auto& image = static_cast<const engine::Image&>(node);
         bool second = !image.sprite.empty() && image.sprite.back() == '1';

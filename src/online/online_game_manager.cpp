@@ -8,7 +8,6 @@
 #include "core/dice_node.h"
 #include "core/match_settings.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -20,6 +19,7 @@
 #include "engine/toasts.h"
 #include "net/http_client.h"
 #include "net/socket_io_client.h"
+#include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
 namespace online {
@@ -85,7 +85,7 @@ OnLineGameManager::OnLineGameManager(engine::Engine& engine, engine::Node& paren
       turnTimer(screen_.turnTimer),
       popup(screen_.popup) {
     instance = this;
-    sound_ = &core::SoundManager::Create(engine_);
+    sound_ = &sound::SoundManager::Create(engine_);
     GameBoard = screen_.GameBoard;
     TopUI = screen_.board->TopUI;
     ExitUI = screen_.ExitUI;
@@ -96,6 +96,9 @@ OnLineGameManager::OnLineGameManager(engine::Engine& engine, engine::Node& paren
         Emojis.push_back({{"emoji_" + std::to_string(i) + "_0", "emoji_" + std::to_string(i) + "_1",
                            "emoji_" + std::to_string(i) + "_0"}});
     }
+    // The model's changes are the trace's moves, captures, homes and lives.
+    model_.SetListener(
+        [](const core::MatchEvent& e) { core::TraceEvent(e.Name(), [&] { return e.Fields(); }); });
     BuildView();
     Subscribe();
     tasks_.Start(ScreenStart());
@@ -105,9 +108,6 @@ OnLineGameManager::~OnLineGameManager() {
     *alive_ = false;
     subscriptions_.clear();
     tasks_.StopAll();
-    if (backHandler_ != 0) {
-        engine_.GetInput().RemoveBackHandler(backHandler_);
-    }
     if (instance == this) {
         instance = nullptr;
     }
@@ -174,8 +174,8 @@ void OnLineGameManager::BuildView() {
     txtroomcode = AddText(root, "txtroomcode", "", {240, 60, 600, 50}, 34);
     txtRoomAmount = AddText(root, "txtRoomAmount", "", {240, 110, 600, 50}, 30);
 
-    SkipButton = core::AddBoardButton(root, "SkipButton", "Skip", "Action_Skip",
-                                      {400, 1780, 280, 100});
+    SkipButton =
+        core::AddBoardButton(root, "SkipButton", "Skip", "Action_Skip", {400, 1780, 280, 100});
     SkipButton->SetActive(false);
     core::AddBoardButton(root, "btnExit", "Exit", "Action_Open_Exit", {860, 40, 200, 100})
         ->onClick = [this] {
@@ -348,8 +348,7 @@ void OnLineGameManager::LeaveToLobby() {
     }
 }
 
-void OnLineGameManager::LoadProfilePic(const std::string& url,
-                                       std::vector<engine::Image*> images) {
+void OnLineGameManager::LoadProfilePic(const std::string& url, std::vector<engine::Image*> images) {
     if (url.empty() || !services_.loadPicture) {
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/emoji_animation.h"
+#include "core/match_model.h"
 #include "core/match_screen.h"
 #include "core/player_ui.h"
 #include "engine/future.h"
@@ -31,9 +32,11 @@ class Text;
 }  // namespace engine
 
 namespace core {
-class SoundManager;
 class WinLossScreen;
 }  // namespace core
+namespace sound {
+class SoundManager;
+}  // namespace sound
 
 namespace online {
 
@@ -224,6 +227,8 @@ class OnLineGameManager {
     core::WinLossScreen& WinLoss();
 
     core::Board& GetBoard() { return *screen_.board; }
+    // The rules state as the server has reported it; the board shows it, walks lagging behind.
+    const core::MatchModel& Model() const { return model_; }
     engine::Node& Root() { return *screen_.root; }
     engine::TaskScope& Tasks() { return tasks_; }
     bool MoveOffered() const { return offerOpen_; }
@@ -266,7 +271,10 @@ class OnLineGameManager {
     // Closes whatever the local player was offered: the turn has passed or the offer was used.
     void CloseLocalOffer();
     void SendMove(int token, int value, std::function<void()> answerActions);
+    // Whether the model lets the token walk the value (the offers follow the reports).
     bool Movable(const core::Player& token, int value) const;
+    // Applies a move the server reported or accepted to the model, then walks it on the board.
+    void ApplyMove(int seat, int token, int value, bool local);
     void StartLocalTurnDisplay();
 
     void PokeAutoplay();
@@ -274,13 +282,14 @@ class OnLineGameManager {
     void StartBubble(int emoji, int seat);
     void ShowResults();
 
-    core::SoundManager* sound_ = nullptr;
+    sound::SoundManager* sound_ = nullptr;
+    core::MatchModel model_{4};
     engine::TaskScope tasks_;
     engine::TaskHandle waiting_;
     engine::TaskHandle timer_;
     engine::TaskHandle localRoll_;
     engine::TaskHandle moveProcess_;
-    std::vector<Subscription> subscriptions_;
+    std::vector<engine::Subscription> subscriptions_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::mt19937 rng_{std::random_device{}()};
     // Whether the local player holds a choice of token or value now.
@@ -292,7 +301,7 @@ class OnLineGameManager {
     bool rotated_ = false;
     bool leaving_ = false;
     bool left_ = false;
-    uint64_t backHandler_ = 0;
+    engine::Subscription backHandler_;
     size_t logLines_ = 0;
 };
 

@@ -6,13 +6,13 @@
 #include "core/dice_node.h"
 #include "core/match_settings.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "online/online_game_manager.h"
+#include "sound/sound_manager.h"
 
 namespace online {
 
@@ -184,12 +184,14 @@ void OnLineGameManager::SetMySeat() {
             token.view->SetActive(plays);
         }
         joinProfiles[static_cast<size_t>(s)].Parent->SetActive(plays);
+        model_.SetSeatPlaying(s, plays);
     }
     for (int s = 0; s < core::kSeats; ++s) {
         const User& user = rootObject.table.users[static_cast<size_t>(s)];
         if (!user.is_active) {
             continue;
         }
+        model_.SetTokens(s, user.tokens);
         for (int k = 0; k < core::kTokensPerSeat; ++k) {
             int q = user.tokens[static_cast<size_t>(k)];
             if (q != -1) {
@@ -200,7 +202,8 @@ void OnLineGameManager::SetMySeat() {
 }
 
 void OnLineGameManager::PlaceToken(core::Player& token, int square) {
-    core::GridElement& sq = *Game[static_cast<size_t>(token.PlayerID)]->Way[static_cast<size_t>(square)];
+    core::GridElement& sq =
+        *Game[static_cast<size_t>(token.PlayerID)]->Way[static_cast<size_t>(square)];
     token.IsActive = true;
     token.Index = square;
     token.IsFinished = square == core::kHomeIndex;
@@ -270,12 +273,15 @@ void OnLineGameManager::InBetWeen() {
         panel.Parent->SetActive(true);
         panel.SetLife(user.life);
         g.Life = user.life;
+        model_.SetTokens(s, user.tokens);
+        model_.SetLife(s, user.life);
     }
     for (int s = 0; s < core::kSeats; ++s) {
         const User& user = rootObject.table.users[static_cast<size_t>(s)];
         if (user.is_left && user.is_done && user.tokens[3] < core::kHomeIndex) {
             MarkLeft(s);
-        } else if (user.rank == 1 || user.rank == 2) {
+        } else if (user.rank == 1 || user.rank == 2 ||
+                   (user.is_left && user.rank > 0 && AllHome(user))) {
             MarkWon(s, user.rank);
         }
     }
@@ -396,10 +402,15 @@ void OnLineGameManager::OnplayerLeft(const nlohmann::json& payload) {
         return;
     }
     Toast(user.name + " Left the game");
-    // A seat that finished keeps its badge and its tokens at home.
+    // A seat that finished keeps its place: its badge and its tokens at home stay.
+    if (e->rank > 0 && !g.ISWin) {
+        user.rank = e->rank;
+        MarkWon(e->position, e->rank);
+    }
     if (g.ISWin) {
         return;
     }
+    model_.Retire(e->position);
     g.ISAvailable = false;
     for (core::Player& p : g.Player) {
         p.view->SetActive(false);

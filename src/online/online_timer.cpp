@@ -1,9 +1,9 @@
-#include "core/sound_manager.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "online/online_game_manager.h"
+#include "sound/sound_manager.h"
 
 namespace online {
 

@@ -4,13 +4,13 @@
 
 #include "core/dice_node.h"
 #include "core/match_trace.h"
-#include "core/sound_manager.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "online/online_game_manager.h"
+#include "sound/sound_manager.h"
 
 namespace online {
 
@@ -21,7 +21,21 @@ bool Holds(const std::vector<int>& values, int v) {
 }  // namespace
 
 bool OnLineGameManager::Movable(const core::Player& token, int value) const {
-    return token.IsWalk(value);
+    return model_.Token(token.PlayerID, token.MyOwnID).IsWalk(value);
+}
+
+void OnLineGameManager::ApplyMove(int seat, int token, int value, bool local) {
+    core::MoveResult r = model_.ApplyReportedMove(seat, token, value);
+    if (!r.moved) {
+        spdlog::warn("move_made: token {} of seat {} cannot walk {}; the next resync places it",
+                     token, seat, value);
+        return;
+    }
+    if (local) {
+        tasks_.Start(MovePlayerAuto(token, value, seat));
+    } else {
+        tasks_.Start(OtherMovePlayerAuto(token, value, seat));
+    }
 }
 
 void OnLineGameManager::NewOnMakeDiceRoll(const nlohmann::json& payload) {
@@ -39,6 +53,7 @@ void OnLineGameManager::NewOnMakeDiceRoll(const nlohmann::json& payload) {
     ++turnEpoch_;
     SetTokens(e->tokens);
     CurrentTurn = e->position;
+    model_.CurrentTurn = CurrentTurn;
     DiceArray = e->dices_rolled;
     RemoveDice(e->dice);
     if (DiceArray.empty()) {
@@ -160,6 +175,7 @@ void OnLineGameManager::NewOnMakeMove(const nlohmann::json& payload) {
     ++turnEpoch_;
     DiceArray = e->dices_rolled;
     CurrentTurn = e->position;
+    model_.CurrentTurn = CurrentTurn;
     if (CurrentTurn == LOCALPLAYERID) {
         moveProcess_ = tasks_.Start(LocalMoveProcess());
     } else {
@@ -185,9 +201,8 @@ engine::Task OnLineGameManager::LocalMoveProcess() {
         co_return;
     }
     auto& tokens = Game[static_cast<size_t>(seat)]->Player;
-    bool allInYard = std::all_of(tokens.begin(), tokens.end(),
-                                 [](const core::Player& p) { return !p.IsActive; });
-    auto walk = [this, seat](int t, int v) { tasks_.Start(MovePlayerAuto(t, v, seat)); };
+    bool allInYard = model_.Game[static_cast<size_t>(seat)].AllInYard();
+    auto walk = [this, seat](int t, int v) { ApplyMove(seat, t, v, true); };
     std::vector<int> movable;
     if (DiceArray.size() == 1) {
         int v = DiceArray.front();
@@ -205,7 +220,7 @@ engine::Task OnLineGameManager::LocalMoveProcess() {
             if (epoch != turnEpoch_) {
                 co_return;
             }
-            if (!tokens[static_cast<size_t>(t)].IsActive && !CloseForMe(v)) {
+            if (!model_.Token(seat, t).IsActive && !CloseForMe(v)) {
                 co_return;
             }
             DeactivateTokensOfPlayer(seat);
@@ -233,8 +248,7 @@ engine::Task OnLineGameManager::LocalMoveProcess() {
         co_return;
     }
     for (const core::Player& p : tokens) {
-        if (std::any_of(DiceArray.begin(), DiceArray.end(),
-                        [&](int v) { return Movable(p, v); })) {
+        if (std::any_of(DiceArray.begin(), DiceArray.end(), [&](int v) { return Movable(p, v); })) {
             movable.push_back(p.MyOwnID);
         }
     }
@@ -269,8 +283,8 @@ void OnLineGameManager::Action_MovePlayer(int token) {
     UIActivatedPlayer = token;
     if (DiceArray.size() >= 2) {
         int sixOrOne = GetSixOrOne();
-        if (p.IsActive || sixOrOne == -1) {
-            popup.Open(p, DiceArray);
+        if (model_.Token(LOCALPLAYERID, token).IsActive || sixOrOne == -1) {
+            popup.Open(p, model_.Token(LOCALPLAYERID, token), DiceArray);
             tasks_.Start([](OnLineGameManager* self) -> engine::Task {
                 co_await engine::NextFrame();
                 self->popup.KeepOnScreen(self->minScreenX, self->maxScreenX);
@@ -290,7 +304,7 @@ void OnLineGameManager::Action_MovePlayer(int token) {
             DisableDiceSelectionButton();
             RemoveDice(v);
             SkipButton->SetActive(false);
-            tasks_.Start(MovePlayerAuto(token, v, seat));
+            ApplyMove(seat, token, v, true);
             DisableDiceHistory();
         });
     }
@@ -310,7 +324,7 @@ void OnLineGameManager::Action_DButton_Move(int value) {
     DeactivateTokensOfPlayer(seat);
     DisableDiceSelectionButton();
     SendMove(token, value, [this, token, value, seat] {
-        tasks_.Start(MovePlayerAuto(token, value, seat));
+        ApplyMove(seat, token, value, true);
         RemoveDice(value);
         uint64_t epoch = turnEpoch_;
         tasks_.Start([](OnLineGameManager* self, uint64_t at) -> engine::Task {
@@ -335,7 +349,7 @@ void OnLineGameManager::SendMove(int token, int value, std::function<void()> ans
              if (epoch == turnEpoch_) {
                  actions();
              } else {
-                 tasks_.Start(MovePlayerAuto(token, value, seat));
+                 ApplyMove(seat, token, value, true);
              }
          }));
     StopTimer();
@@ -347,8 +361,7 @@ void OnLineGameManager::SkipCheck() {
     }
     std::vector<int> movable;
     for (const core::Player& p : Game[static_cast<size_t>(LOCALPLAYERID)]->Player) {
-        if (std::any_of(DiceArray.begin(), DiceArray.end(),
-                        [&](int v) { return Movable(p, v); })) {
+        if (std::any_of(DiceArray.begin(), DiceArray.end(), [&](int v) { return Movable(p, v); })) {
             movable.push_back(p.MyOwnID);
         }
     }

@@ -47,8 +47,8 @@ TEST(GameRecords, ScalarTypesFollowTheEvent) {
     EXPECT_EQ(moved->token_index, 3);
 
     // Array elements must be numbers even in the turn events.
-    EXPECT_FALSE(online::ReadMakeMove(
-        json{{"room", "970"}, {"position", 1}, {"dices_rolled", {"6"}}}, why));
+    EXPECT_FALSE(
+        online::ReadMakeMove(json{{"room", "970"}, {"position", 1}, {"dices_rolled", {"6"}}}, why));
     // Outside the turn events a quoted seat is not a number.
     EXPECT_FALSE(online::ReadSeatEvent(json{{"room", "970"}, {"position", "1"}}, why));
     EXPECT_FALSE(online::ReadSeatEvent(json{{"room", 970}, {"position", 1}}, why));
@@ -57,19 +57,19 @@ TEST(GameRecords, ScalarTypesFollowTheEvent) {
         json{{"room", "970"}, {"position", "3"}, {"emoji_index", "2"}}, why);
     ASSERT_TRUE(emoji) << why;
     EXPECT_EQ(emoji->position, 3);
-    EXPECT_FALSE(online::ReadReceivedEmoji(
-        json{{"room", "970"}, {"position", 3}, {"emoji_index", 2}}, why));
+    EXPECT_FALSE(
+        online::ReadReceivedEmoji(json{{"room", "970"}, {"position", 3}, {"emoji_index", 2}}, why));
 }
 
 TEST(GameRecords, MalformedPayloadsAreRefusedWithAReason) {
     const json cases[] = {
         json::array(),
-        json{{"position", 1}, {"dice_value", 3}},                          // no room
-        json{{"room", "970"}, {"position", 7}, {"dice_value", 3}},         // seat out of range
-        json{{"room", "970"}, {"position", 1}, {"dice_value", 9}},         // die out of range
-        json{{"room", "970"}, {"position", 1.5}, {"dice_value", 3}},       // not whole
-        json{{"room", "970"}, {"position", "1x"}, {"dice_value", 3}},      // not decimal
-        json{{"room", {1}}, {"position", 1}, {"dice_value", 3}},           // room not scalar
+        json{{"position", 1}, {"dice_value", 3}},                      // no room
+        json{{"room", "970"}, {"position", 7}, {"dice_value", 3}},     // seat out of range
+        json{{"room", "970"}, {"position", 1}, {"dice_value", 9}},     // die out of range
+        json{{"room", "970"}, {"position", 1.5}, {"dice_value", 3}},   // not whole
+        json{{"room", "970"}, {"position", "1x"}, {"dice_value", 3}},  // not decimal
+        json{{"room", {1}}, {"position", 1}, {"dice_value", 3}},       // room not scalar
     };
     for (const json& c : cases) {
         std::string why;
@@ -79,8 +79,8 @@ TEST(GameRecords, MalformedPayloadsAreRefusedWithAReason) {
     std::string why;
     // A token list must hold exactly four squares between -1 and 56.
     for (const json& tiles : {json{-1, 0, 5}, json{-1, 0, 5, 7, 8}, json{-1, 0, 57, 1}}) {
-        EXPECT_FALSE(online::ReadTokenList(
-            json{{"tokens", {{{"user_id", "u"}, {"tokens", tiles}}}}}, why))
+        EXPECT_FALSE(
+            online::ReadTokenList(json{{"tokens", {{{"user_id", "u"}, {"tokens", tiles}}}}}, why))
             << tiles.dump();
     }
     // A table state needs four seats.

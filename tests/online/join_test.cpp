@@ -176,6 +176,11 @@ TEST_F(Join, PlayerLeftShowsTheMarkerOrSendsTheLocalPlayerAway) {
     EXPECT_TRUE(gm->UIPlayer[2].Parent->Visible());
     EXPECT_EQ(badge->text, "1st");
 
+    // The place comes with the departure too, for a client that missed the finish.
+    server->Deliver("playerLeft", {{"room", kRoom}, {"position", 3}, {"rank", 2}});
+    EXPECT_EQ(gm->UIPlayer[3].LeftImage->Find<engine::Text>("txtBadge")->text, "2nd");
+    EXPECT_TRUE(gm->UIPlayer[3].Parent->Visible());
+
     server->Deliver("playerLeft", {{"room", kRoom}, {"position", 0}});
     EXPECT_EQ(lobbyLoads, 1);
     EXPECT_TRUE(ui::KestoHud::Instance()->IsShown());

@@ -33,10 +33,10 @@ class FakeServer final : public online::GameSocket {
         Ack ack;
     };
 
-    online::Subscription On(const std::string& event, Handler handler) override {
+    engine::Subscription On(const std::string& event, Handler handler) override {
         uint64_t id = nextId_++;
         handlers_[event].emplace_back(id, std::move(handler));
-        return online::Subscription([this, event, id] {
+        return engine::Subscription(lifetime_, [this, event, id] {
             std::erase_if(handlers_[event], [id](const auto& h) { return h.first == id; });
         });
     }
@@ -78,6 +78,7 @@ class FakeServer final : public online::GameSocket {
     std::deque<Sent> sent;
 
   private:
+    engine::SubscriptionLifetime lifetime_ = engine::MakeSubscriptionLifetime();
     uint64_t nextId_ = 1;
     std::map<std::string, std::vector<std::pair<uint64_t, Handler>>> handlers_;
 };
@@ -113,15 +114,18 @@ inline json TableJson(int players, int seated, const std::string& room = kRoom) 
         taken += active ? 1 : 0;
         users.push_back(UserJson(s, active));
     }
-    return {{"room", room},          {"created_by", ""},   {"room_fee", 50},
-            {"no_of_players", players}, {"users", users}, {"current_turn", 0},
-            {"players_done", 0},     {"players_won", 0},   {"room_type", "private"}};
+    return {{"room", room},          {"created_by", ""},
+            {"room_fee", 50},        {"no_of_players", players},
+            {"users", users},        {"current_turn", 0},
+            {"players_done", 0},     {"players_won", 0},
+            {"room_type", "private"}};
 }
 
 inline json RootJson(int players, int seat, int seated, int timerStart = 0) {
-    return {{"status", 1},         {"message", ""},       {"table", TableJson(players, seated)},
-            {"position", seat},    {"turn_start_at", 0},  {"dice", 0},
-            {"game_started", false}, {"current_turn_type", ""}, {"timerStart", timerStart}};
+    return {
+        {"status", 1},           {"message", ""},           {"table", TableJson(players, seated)},
+        {"position", seat},      {"turn_start_at", 0},      {"dice", 0},
+        {"game_started", false}, {"current_turn_type", ""}, {"timerStart", timerStart}};
 }
 
 inline json TokensJson(const json& table) {
@@ -199,7 +203,8 @@ struct OnlineFixture : ::testing::Test {
                                           {"tokens", TokensJson(table)}});
     }
     void MakeMove(int seat, std::vector<int> values) {
-        server->Deliver("make_move", {{"room", kRoom}, {"position", seat}, {"dices_rolled", values}});
+        server->Deliver("make_move",
+                        {{"room", kRoom}, {"position", seat}, {"dices_rolled", values}});
     }
     // Places a seat's tokens as the server would report them, through a throw request.
     void SetSquares(int seat, std::vector<int> squares) {

@@ -20,7 +20,8 @@ TEST_F(Turn, LocalThrowSendsThePendingValuesAndRollsToTheAnswer) {
     EXPECT_FALSE(gm->Game[2]->Dice->Active());
     ASSERT_TRUE(Tap(*die));
     EXPECT_FALSE(die->Interactable());
-    EXPECT_EQ(server->Last("dice_rolled")->payload.dump(), R"({"room":"970","pending_dices":"[6]"})");
+    EXPECT_EQ(server->Last("dice_rolled")->payload.dump(),
+              R"({"room":"970","pending_dices":"[6]"})");
     server->Answer("dice_rolled", {{"status", 1}, {"dice", 6}, {"dices_rolled", {6, 6}}});
     EXPECT_EQ(gm->DiceArray, (std::vector<int>{6, 6}));
     engine.RunFor(0.033 * 14);
@@ -52,7 +53,10 @@ TEST_F(Turn, LocalMoveProcessEntersOrOffers) {
         std::vector<int> offered;
     };
     const Case cases[] = {
-        {{6, 3}, {-1, -1, -1, -1}, R"("token_index":"0","dice_value":"6","pending_dices":"[6,3]")", {}},
+        {{6, 3},
+         {-1, -1, -1, -1},
+         R"("token_index":"0","dice_value":"6","pending_dices":"[6,3]")",
+         {}},
         {{6, 1}, {-1, -1, -1, -1}, nullptr, {0, 1, 2, 3}},
         {{4}, {10, -1, -1, -1}, R"("token_index":"0","dice_value":"4","pending_dices":"[4]")", {}},
         {{6}, {-1, -1, -1, -1}, R"("token_index":"0","dice_value":"6","pending_dices":"[6]")", {}},
@@ -60,7 +64,8 @@ TEST_F(Turn, LocalMoveProcessEntersOrOffers) {
         {{3}, {-1, -1, -1, 56}, nullptr, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.values) + " " + ::testing::PrintToString(c.squares));
+        SCOPED_TRACE(::testing::PrintToString(c.values) + " " +
+                     ::testing::PrintToString(c.squares));
         gm.reset();
         server = std::make_shared<FakeServer>();
         StartMatch(2, 0, 0);
@@ -104,8 +109,9 @@ TEST_F(Turn, TokenTapOpensTheValuePopupOrPlaysTheSixDirectly) {
     ASSERT_TRUE(Tap(*gm->popup.dbuttons[1]));
     auto* move = server->Last("move_made");
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->payload.dump(),
-              R"({"room":"970","player_index":"0","token_index":"0","dice_value":"3","pending_dices":"[6,3]"})");
+    EXPECT_EQ(
+        move->payload.dump(),
+        R"({"room":"970","player_index":"0","token_index":"0","dice_value":"3","pending_dices":"[6,3]"})");
     server->Answer("move_made", {{"status", 1}});
     EXPECT_EQ(gm->DiceArray, (std::vector<int>{6}));
     EXPECT_EQ(Token(0, 0).Index, 55);
