@@ -13,6 +13,7 @@
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "platform/app_overlays.h"
+#include "platform/my_ad_manager.h"
 #include "sound/sound_manager.h"
 
 namespace app {
@@ -73,6 +74,10 @@ void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
     sound::SoundManager::Create(engine);
     account::CreateAppSocket(engine);
     platform::CreateAppOverlays(engine, account::AppSettings::Current().APIURL);
+    // Not waited for: the SDK answers whenever it is ready.
+    platform::MyAdManager& ads = platform::MyAdManager::Instance(engine);
+    ads.Init();
+    ads.LoadInterstitial();
     auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));
     scene.Tasks().Start(screen->ProgressRing());
 }
