@@ -220,3 +220,40 @@ test('the dice hook scripts the coming throws of one room or of any table', asyn
   assert.deepEqual(list.data.map((e) => e.room), [created.room]);
   assert.deepEqual(h.refusals(), []);
 });
+
+test('the tokens hook puts a seat near home so a scripted match ends in a few throws', async (t) => {
+  const h = await startServer({ seed: 5, dev: true });
+  t.after(() => h.close());
+  const devPost = async (fields) => {
+    const res = await fetch(`${h.server.url}/dev/tokens`, { method: 'POST', body: new URLSearchParams(fields) });
+    return res.json();
+  };
+  const a = await h.player();
+  const b = await h.player();
+  const created = await a.emit('createTable', { token: a.token, no_of_players: '2', room_fee: '20' });
+  await a.joinPrivate(created.room);
+  const { room } = created;
+  for (const fields of [
+    { room: 'x', seat: '0', tokens: '1,2,3,4' },
+    { room, seat: '4', tokens: '1,2,3,4' },
+    { room, seat: '0', tokens: '1,2,3' },
+    { room, seat: '0', tokens: '1,2,3,57' },
+    { room, seat: '0', tokens: '56,56,56,56' },
+    { room, seat: '2', tokens: '1,2,3,4' },
+    { room: '123456', seat: '0', tokens: '1,2,3,4' },
+  ]) {
+    assert.equal((await devPost(fields)).status, 0, JSON.stringify(fields));
+  }
+  assert.deepEqual((await devPost({ room, seat: String(a.seat), tokens: '56,56,56,51' })).data, {
+    room,
+    seat: a.seat,
+    tokens: [56, 56, 56, 51],
+  });
+  await fetch(`${h.server.url}/dev/dice`, { method: 'POST', body: new URLSearchParams({ room, values: '5,5,5' }) });
+  await b.joinPrivate(room);
+  const done = await within(b.seen('complete_turn'), 'complete_turn');
+  assert.deepEqual(done, { room, player_position: a.seat, rank: 1 });
+  const end = await within(b.seen('end_game'), 'end_game');
+  assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank, d.amount]), [[a.seat, 1, 36], [b.seat, 0, 0]]);
+  assert.deepEqual(h.refusals(), []);
+});

@@ -143,6 +143,23 @@ function mountDevRoutes(app, ctx) {
     ok(res, 'Dice queued', { room: room ?? '', queued });
   });
 
+  // A seat's four token squares (-1 yard, 0-55 on the way, 56 home) at an open table.
+  app.post('/dev/tokens', (req, res) => {
+    if (!ctx.lobby) return refuse(res, 'the socket server is not running');
+    const room = fieldOrQuery(req, 'room') ?? '';
+    const seat = fieldOrQuery(req, 'seat') ?? '';
+    const text = fieldOrQuery(req, 'tokens') ?? '';
+    if (!/^\d{1,9}$/.test(room)) return refuse(res, 'room must be a room code');
+    if (!/^[0-3]$/.test(seat)) return refuse(res, 'seat must be 0-3');
+    const tokens = text.split(',').map((v) => (/^-?\d{1,2}$/.test(v) ? Number(v) : NaN));
+    if (tokens.length !== 4 || tokens.some((v) => !(v >= -1 && v <= 56))) {
+      return refuse(res, 'tokens must be four squares from -1 to 56, comma separated');
+    }
+    const refused = ctx.lobby.placeTokens(room, Number(seat), tokens);
+    if (refused) return refuse(res, refused);
+    ok(res, 'Tokens placed', { room, seat: Number(seat), tokens });
+  });
+
   // The server's view of the open tables: every one in brief, or one room in full.
   app.get('/dev/table', (req, res) => {
     if (!ctx.lobby) return refuse(res, 'the socket server is not running');

@@ -149,6 +149,20 @@ class Lobby {
     return queue.length;
   }
 
+  // Puts a seat's tokens on the given squares (test hook), so a test can reach the end of a
+  // match without playing all of it. The clients learn the squares from the next throw request.
+  placeTokens(room, index, tokens) {
+    const table = this.tables.get(room);
+    if (!table) return 'No open table has this room code';
+    const seat = table.seats[index];
+    if (!seat) return 'Nobody sits at that seat';
+    if (seat.isDone) return 'That seat has ended its play';
+    if (tokens.every((square) => square === 56)) return 'At least one token must still be on its way';
+    seat.tokens = tokens.slice();
+    this.log(`table ${room}: seat ${index} tokens placed at ${tokens.join(',')}`);
+    return null;
+  }
+
   scriptedDie(room) {
     const queue = this.scripted.rooms.get(room);
     if (queue?.length) return queue.shift();
