@@ -3,6 +3,7 @@
 // frame count per hour is reported as the signature of that behaviour.
 #include <benchmark/benchmark.h>
 
+#include "app/app_context.h"
 #include "app/scene_registry.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -10,9 +11,10 @@
 namespace {
 
 void BM_IdleMenuForOneHour(benchmark::State& state) {
+    app::AppContext context;
     engine::VirtualClock clock;
     engine::Engine engine(clock);
-    app::RegisterScenes(engine);
+    app::RegisterScenes(engine, context);
     engine.Scenes().Load(0);
     if (!engine.RunUntil([&] { return engine.Scenes().ActiveIndex() == 1; }, 10)) {
         state.SkipWithError("the menu did not load");

@@ -7,17 +7,8 @@
 
 namespace account {
 
-namespace {
-
-std::optional<engine::DeviceInfo>& DeviceSlot() {
-    static std::optional<engine::DeviceInfo> device;
-    return device;
-}
-
-}  // namespace
-
-std::string ApiExchange::Url(const std::string& path) {
-    std::string base = AppSettings::Current().APIURL;
+std::string ApiExchange::Url(const AppSettings& settings, const std::string& path) {
+    std::string base = settings.APIURL;
     std::string_view tail = path;
     if (!tail.empty() && tail.front() == '/') {
         tail.remove_prefix(1);
@@ -56,45 +47,48 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
 
 engine::Future<ApiAnswer> ApiExchange::Post(const std::string& path,
                                             std::vector<net::FormField> fields) {
-    net::HttpRequest request{net::HttpRequest::Kind::Form, Url(path), std::move(fields), {}};
+    net::HttpRequest request{
+        net::HttpRequest::Kind::Form, Url(settings_, path), std::move(fields), {}};
     return SendForAnswer(http_, path, std::move(request));
 }
 
 engine::Future<ApiAnswer> ApiExchange::PostMultipart(const std::string& path,
                                                      std::vector<net::FormPart> parts) {
-    net::HttpRequest request{net::HttpRequest::Kind::Multipart, Url(path), {}, std::move(parts)};
+    net::HttpRequest request{
+        net::HttpRequest::Kind::Multipart, Url(settings_, path), {}, std::move(parts)};
     return SendForAnswer(http_, path, std::move(request));
 }
 
 engine::Future<ApiAnswer> ApiExchange::Get(const std::string& path) {
-    return SendForAnswer(http_, path, net::HttpRequest{net::HttpRequest::Kind::Get, Url(path)});
+    return SendForAnswer(http_, path,
+                         net::HttpRequest{net::HttpRequest::Kind::Get, Url(settings_, path)});
 }
 
 net::FormField ApiExchange::Token() {
     return {"token", GameDefaults::AUTH_KEY()};
 }
 
-void ApiExchange::AddSessionData(std::vector<net::FormField>& fields, bool always) {
-    const AppSettings& settings = AppSettings::Current();
+void ApiExchange::AddSessionData(std::vector<net::FormField>& fields, const AppSettings& settings,
+                                 bool always) {
     if (always || settings.ISDeveloperMode) {
         fields.push_back({"session-data", settings.SESSION_DATA});
     }
 }
 
-net::FormField ApiExchange::DeviceId() {
-    return {"device_id", Device().uniqueIdentifier};
+net::FormField ApiExchange::DeviceId(const engine::DeviceInfo& device) {
+    return {"device_id", device.uniqueIdentifier};
 }
 
 net::FormField ApiExchange::Platform() {
     return {"platform", "Android"};
 }
 
-net::FormField ApiExchange::AppVersion() {
-    return {"app_version", std::to_string(AppSettings::Current().VERSION)};
+net::FormField ApiExchange::AppVersion(const AppSettings& settings) {
+    return {"app_version", std::to_string(settings.VERSION)};
 }
 
-void ApiExchange::AddDeviceDescription(std::vector<net::FormField>& fields) {
-    const engine::DeviceInfo& device = Device();
+void ApiExchange::AddDeviceDescription(std::vector<net::FormField>& fields,
+                                       const engine::DeviceInfo& device) {
     fields.push_back({"deviceName", device.name});
     fields.push_back({"deviceModel", device.model});
     fields.push_back({"os", device.operatingSystem});
@@ -118,18 +112,6 @@ std::optional<std::string> ApiExchange::PushId(const PushIdSource& pushService,
         return std::nullopt;
     }
     return fallback;
-}
-
-const engine::DeviceInfo& ApiExchange::Device() {
-    auto& device = DeviceSlot();
-    if (!device) {
-        device = engine::DeviceInfo::Read(AppSettings::Current().appId);
-    }
-    return *device;
-}
-
-void ApiExchange::SetDevice(engine::DeviceInfo info) {
-    DeviceSlot() = std::move(info);
 }
 
 }  // namespace account

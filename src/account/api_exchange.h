@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "account/api_answer.h"
+#include "account/app_settings.h"
 #include "engine/device_info.h"
 #include "engine/future.h"
 #include "net/http_client.h"
@@ -13,13 +14,15 @@
 namespace account {
 
 // Builds the requests of the operator API and reads its answers. The common fields come from
-// the settings of the run, the stored profile and the real device information.
+// the settings of the run, the stored profile and the device information.
 class ApiExchange {
   public:
-    explicit ApiExchange(net::HttpClient& http) : http_(http) {}
+    // The settings must outlive the exchange (they are the application context's).
+    ApiExchange(net::HttpClient& http, const AppSettings& settings)
+        : http_(http), settings_(settings) {}
 
     // APIURL followed by the endpoint path ("/login"), with exactly one slash between them.
-    static std::string Url(const std::string& path);
+    static std::string Url(const AppSettings& settings, const std::string& path);
 
     // Form posts to APIURL + path; multipart when a file part is present.
     engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormField> fields);
@@ -36,12 +39,14 @@ class ApiExchange {
     static net::FormField Token();
     // `session-data` when developer mode is on, or always when `always` (the requests that carry
     // it whatever the mode); nothing otherwise.
-    static void AddSessionData(std::vector<net::FormField>& fields, bool always = false);
-    static net::FormField DeviceId();
+    static void AddSessionData(std::vector<net::FormField>& fields, const AppSettings& settings,
+                               bool always = false);
+    static net::FormField DeviceId(const engine::DeviceInfo& device);
     static net::FormField Platform();
-    static net::FormField AppVersion();
+    static net::FormField AppVersion(const AppSettings& settings);
     // `deviceName`, `deviceModel`, `os`, `processorType`, `systemMemorySize` in that order.
-    static void AddDeviceDescription(std::vector<net::FormField>& fields);
+    static void AddDeviceDescription(std::vector<net::FormField>& fields,
+                                     const engine::DeviceInfo& device);
 
     // The push id for `onesignal_id`: the stored one when there is one; else the push service's
     // (stored as the new push id); without a push service, `fallback` is stored and sent.
@@ -52,12 +57,9 @@ class ApiExchange {
                                              const std::string& fallback = "ABC",
                                              bool sendFallback = true);
 
-    // The device information of this run, read once; tests may replace it.
-    static const engine::DeviceInfo& Device();
-    static void SetDevice(engine::DeviceInfo info);
-
   private:
     net::HttpClient& http_;
+    const AppSettings& settings_;
 };
 
 }  // namespace account

@@ -5,11 +5,6 @@
 
 namespace account {
 
-AppSettings& AppSettings::Current() {
-    static AppSettings settings;
-    return settings;
-}
-
 const std::string& AppSettings::DefaultMd5Key() {
     // Stored entries depend on this exact text; never change it for an existing install base.
     static const std::string key =

@@ -7,7 +7,8 @@ namespace account {
 
 // Deployment values of the client: where the operator's servers are and how the build behaves.
 // Defaults point at the local dev server; a configuration file overrides them and the command
-// line overrides both. Nothing here is ever logged.
+// line overrides both. Nothing here is ever logged. The run's one copy is the application
+// context's, built by the entry point.
 struct AppSettings {
     std::string APIURL = "http://127.0.0.1:8080/";
     std::string SOCKETURL = "ws://127.0.0.1:8080/socket.io/?EIO=4&transport=websocket";
@@ -39,9 +40,6 @@ struct AppSettings {
         std::optional<std::string> caFile;
         std::optional<bool> developerMode;
     };
-
-    // The settings of this run.
-    static AppSettings& Current();
 
     static const std::string& DefaultMd5Key();
     static const std::string& DefaultSessionData();

@@ -1,6 +1,5 @@
 #include "account/game_defaults.h"
 
-#include "account/app_settings.h"
 #include "account/player_prefs_x.h"
 #include "engine/preference_store.h"
 
@@ -39,16 +38,6 @@ void SetFlag(const char* key, bool value) {
 }
 
 }  // namespace
-
-const std::string& GameDefaults::APIURL() {
-    return AppSettings::Current().APIURL;
-}
-const std::string& GameDefaults::SOCKETURL() {
-    return AppSettings::Current().SOCKETURL;
-}
-int GameDefaults::VERSION() {
-    return AppSettings::Current().VERSION;
-}
 
 std::string GameDefaults::AUTH_KEY() {
     return Text("auth_key");

@@ -11,11 +11,6 @@ namespace account {
 // non-zero, so an invalid flag entry (-1) reads as true.
 class GameDefaults {
   public:
-    // Deployment constants (from the run's settings).
-    static const std::string& APIURL();
-    static const std::string& SOCKETURL();
-    static int VERSION();
-
     static std::string AUTH_KEY();
     static void SetAUTH_KEY(const std::string& value);
     static std::string USERID();

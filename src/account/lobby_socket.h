@@ -17,6 +17,8 @@ class SocketIoClient;
 
 namespace account {
 
+struct AppSettings;
+
 // The lobby's view of the app's one Socket.IO client: subscribe by event name, emit with an
 // acknowledgement. Payloads keep the order their fields were written in. All callbacks run on
 // the logic thread.
@@ -40,7 +42,7 @@ class LobbySocket {
 // and starts connecting; later calls return the same client. The client comes back by itself
 // after a drop, and this keeps it coming back also after the server ended or refused the
 // session, with the same back-off.
-net::SocketIoClient& CreateAppSocket(engine::Engine& engine);
+net::SocketIoClient& CreateAppSocket(engine::Engine& engine, const AppSettings& settings);
 // Closes the app's socket for good (until CreateAppSocket's client is told to Connect again).
 void CloseAppSocket(engine::Engine& engine);
 

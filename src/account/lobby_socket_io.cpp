@@ -114,13 +114,13 @@ class AppSocketKeeper {
 
 }  // namespace
 
-net::SocketIoClient& CreateAppSocket(engine::Engine& engine) {
+net::SocketIoClient& CreateAppSocket(engine::Engine& engine, const AppSettings& settings) {
     if (auto* existing = engine.AppWide().Get<net::SocketIoClient>()) {
         return *existing;
     }
     net::SocketIoOptions options;
-    options.url = AppSettings::Current().SOCKETURL;
-    options.caFile = AppSettings::Current().caFile;
+    options.url = settings.SOCKETURL;
+    options.caFile = settings.caFile;
     auto* client =
         engine.AppWide().Offer(std::make_unique<net::SocketIoClient>(engine, std::move(options)));
     engine.AppWide().Offer(std::make_unique<AppSocketKeeper>(engine, *client));

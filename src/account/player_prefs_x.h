@@ -28,8 +28,12 @@ class PlayerPrefsX {
 
     // Commits the store to disk (one transaction).
     static void Save();
-    // Replaces the cipher key (normally the device identifier, taken on first use).
+    // Replaces the cipher key (normally the device identifier, taken on first use from the
+    // running engine's device information).
     static void SetKey(const std::string& key);
+    // Replaces MD5_KEY, the mixing text of the check value (the run's setting of that name; the
+    // built-in default until the entry point sets it).
+    static void SetMd5Key(const std::string& mixingText);
     // The preference store used; null (the default) means the current engine's.
     static void UseStore(engine::PreferenceStore* store);
     static engine::PreferenceStore& Store();

@@ -1,9 +1,10 @@
 #include "account/player_prefs_x.h"
 
+#include <optional>
 #include <string_view>
 
 #include "account/app_settings.h"
-#include "engine/device_info.h"
+#include "engine/engine.h"
 
 namespace account {
 
@@ -12,8 +13,7 @@ namespace {
 struct State {
     std::u16string key;
     bool initiated = false;
-    std::string md5Source;
-    std::u16string md5Units;
+    std::optional<std::u16string> md5Units;
 };
 
 State& GetState() {
@@ -213,20 +213,21 @@ bool Base64Decode(std::string_view text, std::string& out) {
 
 const std::u16string& Md5Units() {
     State& state = GetState();
-    const std::string& source = AppSettings::Current().MD5_KEY;
-    if (source != state.md5Source || (state.md5Units.empty() && !source.empty())) {
-        state.md5Source = source;
-        state.md5Units = Utf8ToUtf16(source);
+    if (!state.md5Units) {
+        state.md5Units = Utf8ToUtf16(AppSettings::DefaultMd5Key());
     }
-    return state.md5Units;
+    return *state.md5Units;
 }
 
+// Taken on first use from the device information the running engine was given (the one device
+// identifier of the run).
 const std::u16string& Key() {
     State& state = GetState();
     if (!state.initiated) {
-        state.key =
-            Utf8ToUtf16(engine::DeviceInfo::Read(AppSettings::Current().appId).uniqueIdentifier);
-        state.initiated = true;
+        if (engine::Engine* current = engine::Engine::Current()) {
+            state.key = Utf8ToUtf16(current->DeviceInformation().uniqueIdentifier);
+            state.initiated = true;
+        }
     }
     return state.key;
 }
@@ -280,6 +281,10 @@ std::u16string CheckUnits(std::u16string_view d) {
 }
 
 }  // namespace
+
+void PlayerPrefsX::SetMd5Key(const std::string& mixingText) {
+    GetState().md5Units = Utf8ToUtf16(mixingText);
+}
 
 void PlayerPrefsX::SetKey(const std::string& key) {
     State& state = GetState();

@@ -40,7 +40,7 @@ TitleScreen::TitleScreen(engine::Engine& engine, engine::Node& root, TitleScreen
       engine_(engine),
       root_(root),
       services_(std::move(services)) {
-    ISDeveloperMode = AppSettings::Current().ISDeveloperMode;
+    ISDeveloperMode = services_.settings.ISDeveloperMode;
     EnsureDefaultProfilePicture(engine_.Images());
     docs = DefalutProfile;
     platform::MyShare::Instance(engine_).Init();

@@ -76,7 +76,7 @@ engine::Task TitleScreen::FacebookLoginTask() {
         txtfbsignupinfo->text = "Please Accept T&C";
         co_return;
     }
-    std::vector<net::FormPart> parts = {ApiExchange::AppVersion()};
+    std::vector<net::FormPart> parts = {ApiExchange::AppVersion(services_.settings)};
     AppendDeviceFields(parts, DeviceFieldSet::FacebookLogin);
     ApiAnswer answer = co_await services_.api->Post("/fb_login", std::move(parts));
     if (answer.body.empty()) {

@@ -24,23 +24,23 @@ namespace account {
 namespace {
 
 // The app's one HTTP client, kept with the other app-wide objects.
-net::HttpClient& AppHttpClient(engine::Engine& engine) {
+net::HttpClient& AppHttpClient(engine::Engine& engine, const AppSettings& settings) {
     if (auto* http = engine.AppWide().Get<net::HttpClient>()) {
         return *http;
     }
-    return *engine.AppWide().Offer(
-        std::make_unique<net::HttpClient>(engine, AppSettings::Current().caFile));
+    return *engine.AppWide().Offer(std::make_unique<net::HttpClient>(engine, settings.caFile));
 }
 
 class HttpMenuApi final : public MenuApi {
   public:
-    explicit HttpMenuApi(net::HttpClient& http) : http_(http), exchange_(http) {}
+    HttpMenuApi(net::HttpClient& http, AppSettings settings)
+        : http_(http), settings_(std::move(settings)), exchange_(http, settings_) {}
 
     engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormPart> parts,
                                    bool sessionData) override {
         std::vector<net::FormField> extra;
         if (sessionData) {
-            ApiExchange::AddSessionData(extra);
+            ApiExchange::AddSessionData(extra, settings_);
         }
         bool multipart = false;
         for (const auto& part : parts) {
@@ -75,6 +75,7 @@ class HttpMenuApi final : public MenuApi {
 
   private:
     net::HttpClient& http_;
+    const AppSettings settings_;
     ApiExchange exchange_;
     engine::TaskScope tasks_;
 };
@@ -143,7 +144,8 @@ class DesktopMenuDevice final : public MenuDevice {
     engine::Engine& engine_;
 };
 
-std::shared_ptr<platform::SecretStore> OpenPasswordStore(engine::Engine& engine) {
+std::shared_ptr<platform::SecretStore> OpenPasswordStore(engine::Engine& engine,
+                                                         const AppSettings& settings) {
     auto fallback = std::make_unique<platform::CallbackSecretStore>(
         [](const std::string&) { return RememberedLogin::Password(); },
         [](const std::string&, const std::string& value) {
@@ -154,8 +156,8 @@ std::shared_ptr<platform::SecretStore> OpenPasswordStore(engine::Engine& engine)
             engine.Prefs().DeleteKey(key);
             engine.Prefs().Save();
         });
-    std::shared_ptr<platform::SecretStore> store = platform::OpenSecretStore(
-        AppSettings::Current().appId, engine.DataDir(), std::move(fallback));
+    std::shared_ptr<platform::SecretStore> store =
+        platform::OpenSecretStore(settings.appId, engine.DataDir(), std::move(fallback));
     if (store->IsSystemStore()) {
         MovePasswordToSecretStore(engine, *store);
     }
@@ -178,12 +180,14 @@ void MovePasswordToSecretStore(engine::Engine& engine, platform::SecretStore& st
 }
 
 TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
-                                            std::shared_ptr<LobbySocket> socket) {
+                                            std::shared_ptr<LobbySocket> socket,
+                                            const AppSettings& settings) {
     TitleScreenServices services;
-    services.api = std::make_shared<HttpMenuApi>(AppHttpClient(engine));
+    services.settings = settings;
+    services.api = std::make_shared<HttpMenuApi>(AppHttpClient(engine, settings), settings);
     services.feedback = std::make_shared<OverlayFeedback>();
     services.socket = std::move(socket);
-    services.secrets = OpenPasswordStore(engine);
+    services.secrets = OpenPasswordStore(engine, settings);
     services.device = std::make_shared<DesktopMenuDevice>(engine);
     services.loadScene = [&engine](int index) { engine.Scenes().Load(index); };
     if (auto* platform = engine.AppWide().Get<platform::PlatformServices>()) {
@@ -194,15 +198,15 @@ TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
     return services;
 }
 
-void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene) {
+void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene, const AppSettings& settings) {
     std::shared_ptr<LobbySocket> socket = AppLobbySocket(engine);
     if (!socket) {
         spdlog::warn("menu: no socket client, back to the start scene");
         engine.Scenes().Load(0);
         return;
     }
-    auto* menu = scene.Own(std::make_unique<TitleScreen>(engine, scene.Root(),
-                                                         MakeTitleScreenServices(engine, socket)));
+    auto* menu = scene.Own(std::make_unique<TitleScreen>(
+        engine, scene.Root(), MakeTitleScreenServices(engine, socket, settings)));
     if (auto* watcher = platform::CheckInternet::Instance(); watcher && watcher->btnUpdate) {
         watcher->btnUpdate->onClick = [] {
             if (TitleScreen::Instance) {

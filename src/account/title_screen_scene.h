@@ -15,12 +15,13 @@ class SecretStore;
 
 namespace account {
 
-// Builds scene 1: the main menu with the app's real services.
-void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene);
+// Builds scene 1: the main menu with the app's real services and the run's settings.
+void BuildTitleScreen(engine::Engine& engine, engine::Scene& scene, const AppSettings& settings);
 
 // The menu's services on this platform, around the app's socket client.
 TitleScreenServices MakeTitleScreenServices(engine::Engine& engine,
-                                            std::shared_ptr<LobbySocket> socket);
+                                            std::shared_ptr<LobbySocket> socket,
+                                            const AppSettings& settings);
 
 // Moves a password an older run kept in the profile store into the system secret store; the
 // profile's copy goes only once the secret store holds one.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/api_exchange.h"
+#include "account/app_settings.h"
 #include "engine/future.h"
 #include "net/http_client.h"
 
@@ -78,6 +79,8 @@ struct TitleScreenServices {
     std::function<bool(const std::string& path)> saveScreenshot;
     // Where screenshots are saved (the user's Pictures folder).
     std::string picturesDir;
+    // The deployment settings of the run (from the application context).
+    AppSettings settings;
 };
 
 }  // namespace account

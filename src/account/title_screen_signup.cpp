@@ -42,30 +42,30 @@ void TitleScreen::Action_SignUp() {
 void TitleScreen::AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFieldSet set) const {
     switch (set) {
         case DeviceFieldSet::Login:
-            parts.push_back(ApiExchange::DeviceId());
+            parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
             parts.push_back(ApiExchange::Platform());
             parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
             break;
         case DeviceFieldSet::Signup:
             parts.push_back(ApiExchange::Platform());
-            parts.push_back(ApiExchange::DeviceId());
+            parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
             parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
             break;
         case DeviceFieldSet::FacebookSignup:
             parts.push_back(ApiExchange::Platform());
-            parts.push_back(ApiExchange::DeviceId());
+            parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
             if (auto id = ApiExchange::PushId({}, "ABCD", false)) {
                 parts.push_back(net::FormField{"onesignal_id", *id});
             }
             break;
         case DeviceFieldSet::FacebookLogin:
-            parts.push_back(ApiExchange::DeviceId());
+            parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
             parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
             parts.push_back(ApiExchange::Platform());
             break;
     }
     std::vector<net::FormField> description;
-    ApiExchange::AddDeviceDescription(description);
+    ApiExchange::AddDeviceDescription(description, engine_.DeviceInformation());
     parts.insert(parts.end(), description.begin(), description.end());
 }
 
@@ -82,7 +82,7 @@ std::vector<net::FormPart> TitleScreen::SignupParts(const std::optional<std::str
     parts.push_back(net::FormField{"email", email});
     parts.push_back(net::FormField{"mobile_no", mobileNo});
     parts.push_back(net::FormField{"name", name});
-    parts.push_back(ApiExchange::AppVersion());
+    parts.push_back(ApiExchange::AppVersion(services_.settings));
     parts.push_back(net::FormField{"referral_code", referralCode});
     parts.push_back(net::FormField{"username", username});
     parts.push_back(UploadPicture());

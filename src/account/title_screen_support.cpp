@@ -55,7 +55,7 @@ void TitleScreen::Action_Make_Call() {
 void TitleScreen::Action_Make_Email() {
     Tap();
     wallet::SupportMail mail =
-        wallet::SupportEmail(GameDefaults::CONTACTEMAIL(), AppSettings::Current().supportEmail);
+        wallet::SupportEmail(GameDefaults::CONTACTEMAIL(), services_.settings.supportEmail);
     platform::MyShare::Instance(engine_).ShareToEmail(mail.subject, mail.body, mail.link,
                                                       mail.recipient);
 }
@@ -72,7 +72,7 @@ void TitleScreen::Action_ComingSoon_Close() {
 
 void TitleScreen::Action_HowToPlay() {
     Tap();
-    if (!engine_.Device().OpenUrl(AppSettings::Current().howToVideoUrl)) {
+    if (!engine_.Device().OpenUrl(services_.settings.howToVideoUrl)) {
         engine_.GetToasts().Show("The video could not be opened");
     }
 }

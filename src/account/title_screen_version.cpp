@@ -19,7 +19,7 @@ engine::Task TitleScreen::VersionProcess() {
 
 void TitleScreen::ApplyVersionAnswer(const ApiAnswer& answer) {
     std::optional<VersionAnswer> v =
-        ReadVersionAnswer(answer, AppSettings::Current().VERSION, ISDeveloperMode);
+        ReadVersionAnswer(answer, services_.settings.VERSION, ISDeveloperMode);
     if (!v) {
         return;
     }

@@ -41,7 +41,7 @@ wallet::WalletServices TitleScreen::MoneyServices() {
     money.tap = [this] { Tap(); };
     money.refreshData = [this] { RefreshData(); };
     money.developerMode = ISDeveloperMode;
-    money.sessionData = AppSettings::Current().SESSION_DATA;
+    money.sessionData = services_.settings.SESSION_DATA;
     return money;
 }
 

@@ -1,11 +1,9 @@
 #include "app/offline_options.h"
 
-#include <iostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 
-#include "account/game_defaults.h"
 #include "core/match_settings.h"
 
 namespace app {
@@ -51,27 +49,12 @@ std::optional<std::vector<int>> ParseDiceList(const std::string& text) {
     return values;
 }
 
-bool ApplyOfflineOptions(const OfflineCli& offline, bool autoplay) {
-    auto dice = ParseDiceList(offline.dice);
-    if (!dice) {
-        std::cerr << "ludo: --dice takes values 1 to 6 separated by commas, e.g. 6,6,3\n";
-        return false;
-    }
-    core::OfflineOptions::ScriptedDice = *dice;
-    core::OfflineOptions::Seed = offline.seed.value_or(0);
-    core::OfflineOptions::Autoplay = autoplay;
-    core::OfflineOptions::VibrationSwitch = [] { return account::GameDefaults::VIBRATION(); };
-    // The menu has downloaded the profile picture under this name when the profile has one.
-    core::OfflineOptions::ProfilePicture = [] {
-        return account::GameDefaults::PROFILEPIC().empty() ? std::string()
-                                                           : std::string("ProfilePicture");
-    };
+void ApplyOfflineHandOver(const OfflineCli& offline) {
     if (offline.offline) {
         core::MatchSettings::GameMode = offline.mode == "local" ? core::LOCAL : core::AIMODE;
         core::MatchSettings::NoOfPlayer = offline.players;
         core::MatchSettings::LocalColor = offline.color;
     }
-    return true;
 }
 
 }  // namespace app

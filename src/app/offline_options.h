@@ -29,8 +29,7 @@ void AddOfflineOptions(CLI::App& cli, OfflineCli& offline);
 // "6,6,3" -> {6, 6, 3}; nothing for a malformed list (values must be 1 to 6).
 std::optional<std::vector<int>> ParseDiceList(const std::string& text);
 
-// Writes the hand-over fields and offline options from the command line. False (with a message
-// on standard error) when a value is unusable.
-bool ApplyOfflineOptions(const OfflineCli& offline, bool autoplay);
+// With --offline, writes the match hand-over fields (mode, seats, colour) from the command line.
+void ApplyOfflineHandOver(const OfflineCli& offline);
 
 }  // namespace app

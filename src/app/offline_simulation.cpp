@@ -27,6 +27,7 @@ SimulationResult RunSimulation(const SimulationConfig& config) {
     result.wins.assign(4, 0);
     engine::VirtualClock clock;
     engine::Engine engine(clock);
+    engine.SetTrace(config.trace);
     std::mt19937_64 seeds(config.seed);
     long long turns = 0;
     double started = engine::MonotonicSeconds();

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Trace;
+}
+
 namespace app {
 
 struct SimulationConfig {
@@ -12,6 +16,8 @@ struct SimulationConfig {
     uint64_t seed = 1;
     bool randomOpponents = false;
     std::vector<int> dice;
+    // Where the matches' events go (the run's --trace); null writes none.
+    engine::Trace* trace = nullptr;
 };
 
 struct SimulationResult {

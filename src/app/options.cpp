@@ -7,21 +7,6 @@
 
 namespace app {
 
-namespace {
-Options& Stored() {
-    static Options options;
-    return options;
-}
-}  // namespace
-
-const Options& CurrentOptions() {
-    return Stored();
-}
-
-void SetCurrentOptions(const Options& options) {
-    Stored() = options;
-}
-
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
         return std::string(xdg) + "/ludo";

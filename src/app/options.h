@@ -7,8 +7,7 @@
 
 namespace app {
 
-// The command line of one run. Scene builders read it through CurrentOptions() (for example
-// `autoplay`, which lets the local seat play by itself).
+// The command line of one run; the application context carries it to the scene builders.
 struct Options {
     bool headless = false;
     bool virtualTime = false;
@@ -43,9 +42,5 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
 // The data folder used without --data-dir: $XDG_DATA_HOME/ludo, else ~/.local/share/ludo.
 std::string DefaultDataDir();
-
-// The options of this run (defaults until MainEntry has parsed the command line).
-const Options& CurrentOptions();
-void SetCurrentOptions(const Options& options);
 
 }  // namespace app

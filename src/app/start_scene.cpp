@@ -6,7 +6,7 @@
 
 #include "account/app_settings.h"
 #include "account/lobby_socket.h"
-#include "app/options.h"
+#include "app/app_context.h"
 #include "app/scene_widgets.h"
 #include "engine/engine.h"
 #include "engine/task.h"
@@ -22,8 +22,8 @@ namespace {
 
 // Diagnostic lines are logged at debug level; the start script switches them off unless the
 // developer asked for them with --log-level.
-void TurnDiagnosticLogOff() {
-    if (!CurrentOptions().logLevelGiven && spdlog::get_level() < spdlog::level::info) {
+void TurnDiagnosticLogOff(bool logLevelGiven) {
+    if (!logLevelGiven && spdlog::get_level() < spdlog::level::info) {
         spdlog::set_level(spdlog::level::info);
     }
 }
@@ -31,7 +31,8 @@ void TurnDiagnosticLogOff() {
 // The controller of the start screen: the progress ring and its start script.
 class StartScreen {
   public:
-    StartScreen(engine::Engine& engine, engine::Node& root) : engine_(engine) {
+    StartScreen(engine::Engine& engine, engine::Node& root, bool logLevelGiven)
+        : engine_(engine), logLevelGiven_(logLevelGiven) {
         auto* panel = AddBackground(root, "StartUI");
         AddTitle(*panel, "txtTitle", "LUDO", 560);
         Loader = panel->Add<engine::Image>("Loader");
@@ -45,7 +46,7 @@ class StartScreen {
     StartScreen& operator=(const StartScreen&) = delete;
 
     engine::Task ProgressRing() {
-        TurnDiagnosticLogOff();
+        TurnDiagnosticLogOff(logLevelGiven_);
         engine::Tween::Fill(*Loader, 0.8f, 0.5);
         co_await engine::Wait(1);
         engine_.Scenes().Load(1);
@@ -61,6 +62,7 @@ class StartScreen {
 
   private:
     engine::Engine& engine_;
+    bool logLevelGiven_;
     engine::Subscription update_;
 };
 
@@ -70,15 +72,16 @@ float SceneLoadProgress(engine::Engine& engine) {
     return engine.Scenes().LoadPending() ? 0.9f : 1.0f;
 }
 
-void BuildStartScene(engine::Engine& engine, engine::Scene& scene) {
+void BuildStartScene(engine::Engine& engine, engine::Scene& scene, const AppContext& context) {
     sound::SoundManager::Create(engine);
-    account::CreateAppSocket(engine);
-    platform::CreateAppOverlays(engine, account::AppSettings::Current().APIURL);
+    account::CreateAppSocket(engine, context.settings);
+    platform::CreateAppOverlays(engine, context.settings.APIURL);
     // Not waited for: the SDK answers whenever it is ready.
     platform::MyAdManager& ads = platform::MyAdManager::Instance(engine);
     ads.Init();
     ads.LoadInterstitial();
-    auto* screen = scene.Own(std::make_unique<StartScreen>(engine, scene.Root()));
+    auto* screen = scene.Own(
+        std::make_unique<StartScreen>(engine, scene.Root(), context.options.logLevelGiven));
     scene.Tasks().Start(screen->ProgressRing());
 }
 

@@ -47,12 +47,6 @@ GameManager::Options GameManager::Options::FromSettings() {
     o.mode = MatchSettings::GameMode;
     o.noOfPlayer = MatchSettings::NoOfPlayer;
     o.localColor = MatchSettings::LocalColor;
-    o.testingDice = OfflineOptions::TestingDice;
-    o.expactedDice = OfflineOptions::ExpactedDice;
-    o.scriptedDice = OfflineOptions::ScriptedDice;
-    o.seed = OfflineOptions::Seed;
-    o.autoplay = OfflineOptions::Autoplay;
-    o.vibration = OfflineOptions::VibrationSwitch ? OfflineOptions::VibrationSwitch() : false;
     return o;
 }
 
@@ -101,8 +95,8 @@ GameManager* GameManager::Current() {
     return current;
 }
 
-void GameManager::BuildScene(engine::Engine& engine, engine::Scene& scene) {
-    scene.Own(std::make_unique<GameManager>(engine, scene.Root(), Options::FromSettings()));
+void GameManager::BuildScene(engine::Engine& engine, engine::Scene& scene, Options options) {
+    scene.Own(std::make_unique<GameManager>(engine, scene.Root(), std::move(options)));
 }
 
 bool GameManager::IsComputer(int seat) const {
@@ -136,12 +130,10 @@ void GameManager::StartMatch() {
 }
 
 engine::Task GameManager::MatchStartSequence() {
-    if (OfflineOptions::ProfilePicture) {
-        // The panel keeps its picture when there is none to show.
-        std::string picture = OfflineOptions::ProfilePicture();
-        if (!picture.empty() && engine_.Images().Get(picture) != nullptr) {
-            UIPlayer[0].ProfilePic->sprite = picture;
-        }
+    // The panel keeps its picture when there is none to show.
+    const std::string& picture = options_.profilePicture;
+    if (!picture.empty() && engine_.Images().Get(picture) != nullptr) {
+        UIPlayer[0].ProfilePic->sprite = picture;
     }
     bool four = options_.noOfPlayer == 4;
     if (!four) {

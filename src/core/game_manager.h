@@ -61,9 +61,12 @@ class GameManager {
         bool autoplay = false;
         // The profile's vibration switch.
         bool vibration = false;
+        // The image (already in the engine's image store) shown on the local seat's panel;
+        // empty keeps the panel's own picture.
+        std::string profilePicture;
         // Start the match at once (tests may want to arrange the board first).
         bool autoStart = true;
-        // Read the hand-over fields and offline options.
+        // Read the hand-over fields (mode, seats, colour); the rest keeps its defaults.
         static Options FromSettings();
     };
 
@@ -74,8 +77,9 @@ class GameManager {
 
     // The controller of the match screen that exists now, if any.
     static GameManager* Current();
-    // Builds scene 2 from the hand-over fields.
-    static void BuildScene(engine::Engine& engine, engine::Scene& scene);
+    // Builds scene 2 with these options (the entry point's registry makes them from the hand-over
+    // fields, the command line and the profile).
+    static void BuildScene(engine::Engine& engine, engine::Scene& scene, Options options);
 
     // Inputs from the person at the device.
     void DiceThrow(int seatPlusOne);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace core {
 
@@ -23,24 +21,6 @@ struct MatchSettings {
     static inline int32_t RandomJoinPlayer = 0;
     static inline int32_t RandomJoinAmount = 0;
     static inline bool AlreadyJoined = false;
-};
-
-// Options of the offline board that do not come from the menu: the debug dice, autoplay of the
-// local seat and the simulation's seat policies. Read when scene 2 is built.
-struct OfflineOptions {
-    // Every roll yields ExpactedDice while TestingDice is set.
-    static inline bool TestingDice = false;
-    static inline int32_t ExpactedDice = 1;
-    // Rolls take these values in order, then go random (the generalised debug dice).
-    static inline std::vector<int> ScriptedDice;
-    // 0 seeds from the device's random source.
-    static inline uint64_t Seed = 0;
-    // The local seat plays by itself through its own controls.
-    static inline bool Autoplay = false;
-    // Profile hooks set by the app (the profile store sits above this layer): the vibration
-    // switch "_vibration" and the address of the profile picture "profilepic".
-    static inline std::function<bool()> VibrationSwitch;
-    static inline std::function<std::string()> ProfilePicture;
 };
 
 }  // namespace core

@@ -11,6 +11,7 @@
 #include "engine/app_objects.h"
 #include "engine/audio_output.h"
 #include "engine/clock.h"
+#include "engine/device_info.h"
 #include "engine/device_services.h"
 #include "engine/event_queue.h"
 #include "engine/image_store.h"
@@ -22,6 +23,7 @@
 #include "engine/signal.h"
 #include "engine/subscription.h"
 #include "engine/toasts.h"
+#include "engine/trace.h"
 
 namespace engine {
 
@@ -62,6 +64,15 @@ class Engine {
     void SetDevice(DeviceServices* device) { device_ = device ? device : &nullDevice_; }
     PreferenceStore& Prefs() { return *prefs_; }
     void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs ? prefs : memoryPrefs_.get(); }
+    // What the device tells about itself (its one identifier among it); empty until the
+    // application context plugs in the real one.
+    const engine::DeviceInfo& DeviceInformation() const { return *deviceInfo_; }
+    void SetDeviceInformation(const engine::DeviceInfo* info) {
+        deviceInfo_ = info ? info : &noDeviceInfo_;
+    }
+    // The game-event trace of this run; a closed one (writing nothing) by default.
+    Trace& GetTrace() { return *trace_; }
+    void SetTrace(Trace* trace) { trace_ = trace ? trace : &noTrace_; }
     // The directory for the preference store and downloads.
     const std::string& DataDir() const { return dataDir_; }
     void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
@@ -133,6 +144,10 @@ class Engine {
     std::unique_ptr<PreferenceStore> memoryPrefs_;
     PreferenceStore* prefs_;
     std::string dataDir_ = ".";
+    engine::DeviceInfo noDeviceInfo_;
+    const engine::DeviceInfo* deviceInfo_ = &noDeviceInfo_;
+    Trace noTrace_;
+    Trace* trace_ = &noTrace_;
     struct Update {
         std::function<void(double)> fn;
         bool everyFrame;

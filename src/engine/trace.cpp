@@ -4,11 +4,6 @@
 
 namespace engine {
 
-Trace& Trace::Instance() {
-    static Trace trace;
-    return trace;
-}
-
 bool Trace::Open(const std::string& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
     if (!*file) {

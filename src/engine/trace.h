@@ -11,10 +11,9 @@ namespace engine {
 
 // The game-event trace: one JSON object per line, written as events happen (turns, rolls, moves,
 // captures, socket traffic). Simulations, bots and tests read it. Off unless a file is opened.
+// The run's trace belongs to the application context and reaches the game through the engine.
 class Trace {
   public:
-    static Trace& Instance();
-
     bool Open(const std::string& path);
     void Close();
     bool Enabled() const { return out_ != nullptr; }

@@ -68,7 +68,6 @@ OnlineStart OnlineStart::FromSettings() {
     s.LocalColor = core::MatchSettings::LocalColor;
     s.RandomJoinPlayer = core::MatchSettings::RandomJoinPlayer;
     s.RandomJoinAmount = core::MatchSettings::RandomJoinAmount;
-    s.autoplay = core::OfflineOptions::Autoplay;
     return s;
 }
 
@@ -125,14 +124,14 @@ bool OnLineGameManager::ResultsShown() const {
     return screen_.winLoss->Showing();
 }
 
-void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene) {
+void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene,
+                                   const account::AppSettings& settings, bool autoplay) {
     OnlineServices services;
-    net::SocketIoClient& client = account::CreateAppSocket(engine);
+    net::SocketIoClient& client = account::CreateAppSocket(engine, settings);
     services.socket = MakeSocketIoGameSocket(client);
     auto* http = engine.AppWide().Get<net::HttpClient>();
     if (http == nullptr) {
-        http = engine.AppWide().Offer(
-            std::make_unique<net::HttpClient>(engine, account::AppSettings::Current().caFile));
+        http = engine.AppWide().Offer(std::make_unique<net::HttpClient>(engine, settings.caFile));
     }
     // The downloads belong to the screen: they stop with it.
     struct PictureLoader {
@@ -155,8 +154,10 @@ void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene)
     services.vibration = [] { return account::GameDefaults::VIBRATION(); };
     services.userName = [] { return account::GameDefaults::USERNAME(); };
     services.goToLobby = [&engine] { engine.Scenes().Load(1); };
+    OnlineStart start = OnlineStart::FromSettings();
+    start.autoplay = autoplay;
     scene.Own(std::make_unique<OnLineGameManager>(engine, scene.Root(), std::move(services),
-                                                  OnlineStart::FromSettings()));
+                                                  std::move(start)));
 }
 
 void OnLineGameManager::BuildView() {

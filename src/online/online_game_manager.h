@@ -31,6 +31,9 @@ class Scene;
 class Text;
 }  // namespace engine
 
+namespace account {
+struct AppSettings;
+}
 namespace core {
 class WinLossScreen;
 }  // namespace core
@@ -103,8 +106,10 @@ class OnLineGameManager {
 
     // The active online controller, if any.
     static OnLineGameManager* Instance();
-    // Builds scene 3 over the app's socket from the hand-over fields.
-    static void BuildScene(engine::Engine& engine, engine::Scene& scene);
+    // Builds scene 3 over the app's socket from the hand-over fields, with the run's settings
+    // and --autoplay.
+    static void BuildScene(engine::Engine& engine, engine::Scene& scene,
+                           const account::AppSettings& settings, bool autoplay);
 
     // Player actions.
     void DiceThrow(int seatPlusOne);

@@ -21,28 +21,24 @@ using account::GameDefaults;
 class ApiExchangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        AppSettings::Current() = AppSettings{};
         account::PlayerPrefsX::SetKey("device-key-for-tests");
         account::PlayerPrefsX::UseStore(&store);
-        engine::DeviceInfo device;
         device.uniqueIdentifier = "dev-123";
         device.name = "bench host";
         device.model = "Model X";
         device.operatingSystem = "Linux 6.1";
         device.processorType = "x86_64";
         device.systemMemoryMb = 16000;
-        ApiExchange::SetDevice(device);
     }
-    void TearDown() override {
-        account::PlayerPrefsX::UseStore(nullptr);
-        AppSettings::Current() = AppSettings{};
-    }
+    void TearDown() override { account::PlayerPrefsX::UseStore(nullptr); }
 
     ApiAnswer Await(engine::Future<ApiAnswer>& future) {
         EXPECT_TRUE(engine.RunUntil([&] { return future.Ready(); }, 30)) << "no answer";
         return future.Ready() ? future.Peek() : ApiAnswer{};
     }
 
+    AppSettings settings;
+    engine::DeviceInfo device;
     engine::MemoryPreferenceStore store;
     engine::VirtualClock clock;
     engine::Engine engine{clock};
@@ -108,20 +104,21 @@ TEST_F(ApiExchangeTest, CommonFields) {
     EXPECT_EQ(ApiExchange::Token().value, "session-token");
 
     std::vector<net::FormField> fields;
-    ApiExchange::AddSessionData(fields);
+    ApiExchange::AddSessionData(fields, settings);
     EXPECT_TRUE(fields.empty()) << "session-data sent outside developer mode";
-    ApiExchange::AddSessionData(fields, true);
+    ApiExchange::AddSessionData(fields, settings, true);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].name, "session-data");
-    EXPECT_EQ(fields[0].value, AppSettings::Current().SESSION_DATA);
+    EXPECT_EQ(fields[0].value, settings.SESSION_DATA);
     EXPECT_EQ(fields[0].value.size(), 246u);
     fields.clear();
-    AppSettings::Current().ISDeveloperMode = true;
-    ApiExchange::AddSessionData(fields);
+    settings.ISDeveloperMode = true;
+    ApiExchange::AddSessionData(fields, settings);
     EXPECT_EQ(fields.size(), 1u);
 
-    fields = {ApiExchange::DeviceId(), ApiExchange::Platform(), ApiExchange::AppVersion()};
-    ApiExchange::AddDeviceDescription(fields);
+    fields = {ApiExchange::DeviceId(device), ApiExchange::Platform(),
+              ApiExchange::AppVersion(settings)};
+    ApiExchange::AddDeviceDescription(fields, device);
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& f : fields) {
         got.emplace_back(f.name, f.value);
@@ -133,10 +130,10 @@ TEST_F(ApiExchangeTest, CommonFields) {
     };
     EXPECT_EQ(got, want);
 
-    AppSettings::Current().APIURL = "https://api.example.com/v1/";
-    EXPECT_EQ(ApiExchange::Url("/login"), "https://api.example.com/v1/login");
-    AppSettings::Current().APIURL = "https://api.example.com/v1";
-    EXPECT_EQ(ApiExchange::Url("/login"), "https://api.example.com/v1/login");
+    settings.APIURL = "https://api.example.com/v1/";
+    EXPECT_EQ(ApiExchange::Url(settings, "/login"), "https://api.example.com/v1/login");
+    settings.APIURL = "https://api.example.com/v1";
+    EXPECT_EQ(ApiExchange::Url(settings, "/login"), "https://api.example.com/v1/login");
 }
 
 TEST_F(ApiExchangeTest, PushIdRule) {
@@ -169,9 +166,9 @@ TEST_F(ApiExchangeTest, PostsToTheBaseAndReadsTextStatus) {
                          : "<html>maintenance</html>";
         return reply;
     });
-    AppSettings::Current().APIURL = server.Url("/");
+    settings.APIURL = server.Url("/");
     net::HttpClient http(engine);
-    ApiExchange api(http);
+    ApiExchange api(http, settings);
 
     auto ok = api.Post("/auto_login", {ApiExchange::Token()});
     ApiAnswer answer = Await(ok);
@@ -195,9 +192,9 @@ TEST_F(ApiExchangeTest, AppVersionFromTheDevServer) {
     } catch (const std::exception& e) {
         GTEST_SKIP() << e.what();
     }
-    AppSettings::Current().APIURL = server->Url() + "/";
+    settings.APIURL = server->Url() + "/";
     net::HttpClient http(engine);
-    ApiExchange api(http);
+    ApiExchange api(http, settings);
     auto version = api.Get("/app_version");
     ApiAnswer answer = Await(version);
     ASSERT_TRUE(answer.Usable()) << answer.error << answer.body;

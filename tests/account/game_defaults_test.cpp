@@ -20,7 +20,7 @@ using account::PlayerPrefsX;
 class GameDefaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        account::AppSettings::Current() = account::AppSettings{};
+        account::PlayerPrefsX::SetMd5Key(account::AppSettings::DefaultMd5Key());
         PlayerPrefsX::SetKey("device-key-for-tests");
         PlayerPrefsX::UseStore(&store);
     }

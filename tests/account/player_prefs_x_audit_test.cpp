@@ -12,7 +12,7 @@ using account::PlayerPrefsX;
 // Stored forms recomputed by hand from the format (keystream, cursor over the mixing text,
 // Base64 of UTF-8) under device keys of other lengths than the main suite's.
 TEST(PlayerPrefsXAuditTest, StoredFormsUnderOtherDeviceKeys) {
-    account::AppSettings::Current() = account::AppSettings{};
+    account::PlayerPrefsX::SetMd5Key(account::AppSettings::DefaultMd5Key());
     engine::MemoryPreferenceStore store;
     PlayerPrefsX::UseStore(&store);
     struct Case {

@@ -14,13 +14,13 @@ constexpr const char* kDeviceKey = "0123456789abcdef0123456789abcdef";
 class PlayerPrefsXTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        account::AppSettings::Current() = account::AppSettings{};
+        account::PlayerPrefsX::SetMd5Key(account::AppSettings::DefaultMd5Key());
         PlayerPrefsX::SetKey(kDeviceKey);
         PlayerPrefsX::UseStore(&store);
     }
     void TearDown() override {
         PlayerPrefsX::UseStore(nullptr);
-        account::AppSettings::Current() = account::AppSettings{};
+        account::PlayerPrefsX::SetMd5Key(account::AppSettings::DefaultMd5Key());
     }
     engine::MemoryPreferenceStore store;
 };
@@ -139,7 +139,7 @@ TEST_F(PlayerPrefsXTest, AnotherDeviceOrMixingTextCannotRead) {
     EXPECT_EQ(PlayerPrefsX::GetString("userid"), "");
     PlayerPrefsX::SetKey(kDeviceKey);
     EXPECT_EQ(PlayerPrefsX::GetString("userid"), "1001");
-    account::AppSettings::Current().MD5_KEY = "another mixing text";
+    PlayerPrefsX::SetMd5Key("another mixing text");
     EXPECT_EQ(PlayerPrefsX::GetString("userid"), "");
 }
 

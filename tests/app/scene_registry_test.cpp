@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_context.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -9,9 +10,10 @@ namespace {
 
 // Every build index builds a screen, in any order, and leaves nothing behind when it goes.
 TEST(SceneRegistry, EverySceneBuildsAndTearsDown) {
+    AppContext context;
     engine::VirtualClock clock;
     engine::Engine engine(clock);
-    RegisterScenes(engine);
+    RegisterScenes(engine, context);
     for (int index : {0, 1, 2, 3, 1, 0}) {
         SCOPED_TRACE(index);
         engine.Scenes().Load(index);

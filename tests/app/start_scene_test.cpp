@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_context.h"
 #include "app/node_lookup.h"
 #include "app/scene_registry.h"
 #include "engine/engine.h"
@@ -14,7 +15,7 @@ namespace {
 class StartSceneTest : public ::testing::Test {
   protected:
     StartSceneTest() : engine(clock) {
-        RegisterScenes(engine);
+        RegisterScenes(engine, context);
         engine.Scenes().Load(0);
         engine.Frame();
     }
@@ -22,6 +23,7 @@ class StartSceneTest : public ::testing::Test {
         return dynamic_cast<engine::Image*>(FindNode(engine.Root(), "Loader"));
     }
 
+    AppContext context;
     engine::VirtualClock clock;
     engine::Engine engine;
 };

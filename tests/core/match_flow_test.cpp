@@ -433,7 +433,7 @@ TEST_F(MatchFlow, KeyboardPlayAndThePopupStaysOnScreen) {
 }
 
 TEST_F(MatchFlow, TraceRecordsTheMatch) {
-    engine::Trace::Instance().StartCapture();
+    engine.GetTrace().StartCapture();
     Start(Opts(AIMODE, 2, {4}));
     Place(0, 0, 10);
     Place(2, 0, 40);
@@ -442,7 +442,7 @@ TEST_F(MatchFlow, TraceRecordsTheMatch) {
     engine.RunFor(0.6);
     TapToken(0, 0);
     engine.RunFor(5);
-    auto events = engine::Trace::Instance().StopCapture();
+    auto events = engine.GetTrace().StopCapture();
     std::vector<std::string> kinds;
     for (const auto& e : events) {
         kinds.push_back(e["event"]);

@@ -50,7 +50,7 @@ TEST_F(RulesAudit, EntryMovesTraceTheValueUsed) {
         {"a 6 then a 3: the 6 opens the yard", {6, 3}, 6},
     };
     for (const Case& c : cases) {
-        engine::Trace::Instance().StartCapture();
+        engine.GetTrace().StartCapture();
         Start(Opts(AIMODE, 2, c.dice));
         RunToFirstTurn();
         for (size_t i = 0; i < c.dice.size(); ++i) {
@@ -58,7 +58,7 @@ TEST_F(RulesAudit, EntryMovesTraceTheValueUsed) {
             engine.RunFor(0.6);
         }
         engine.RunFor(1.2);
-        auto events = engine::Trace::Instance().StopCapture();
+        auto events = engine.GetTrace().StopCapture();
         auto move = std::find_if(events.begin(), events.end(),
                                  [](const nlohmann::json& e) { return e["event"] == "move"; });
         ASSERT_NE(move, events.end()) << c.name;
@@ -174,7 +174,7 @@ TEST_F(RulesAudit, PressesBeforeTheFirstTurnDoNothing) {
         {"skip during the start", 4, 1.0, true, 3},
     };
     for (const Case& c : cases) {
-        engine::Trace::Instance().StartCapture();
+        engine.GetTrace().StartCapture();
         Start(Opts(LOCAL, c.players));
         engine.RunFor(c.at);
         if (c.skip) {
@@ -184,7 +184,7 @@ TEST_F(RulesAudit, PressesBeforeTheFirstTurnDoNothing) {
         }
         RunToFirstTurn();
         engine.RunFor(0.5);
-        auto events = engine::Trace::Instance().StopCapture();
+        auto events = engine.GetTrace().StopCapture();
         EXPECT_FALSE(gm->IsOver()) << c.name;
         EXPECT_EQ(gm->TurnCount(), 1) << c.name;
         EXPECT_EQ(gm->CurrentTurn, c.firstSeat) << c.name;
@@ -291,7 +291,7 @@ TEST_F(RulesAudit, RandomPressesKeepTheBoardAndTheTurnOrderSound) {
         o.autoplay = seed % 4 < 2;
         o.seed = static_cast<uint64_t>(seed);
         std::string label = "seed " + std::to_string(seed);
-        engine::Trace::Instance().StartCapture();
+        engine.GetTrace().StartCapture();
         Start(o);
         std::mt19937 rng(static_cast<unsigned>(seed));
         double end = engine.Now() + 2000;
@@ -320,7 +320,7 @@ TEST_F(RulesAudit, RandomPressesKeepTheBoardAndTheTurnOrderSound) {
             std::string fault = BoardFault(*gm);
             ASSERT_EQ(fault, "") << label << " at " << engine.Now();
         }
-        ExpectSoundTurnOrder(engine::Trace::Instance().StopCapture(), o.noOfPlayer, label);
+        ExpectSoundTurnOrder(engine.GetTrace().StopCapture(), o.noOfPlayer, label);
         gm.reset();
     }
 }

@@ -14,11 +14,11 @@ TEST_F(BoardUpdates, AnotherSeatsMoveHomeFinishesTheToken) {
     StartMatch(2, 0, 2);
     SetSquares(2, {52, -1, -1, -1});
     MakeDiceRoll(2, 4);
-    engine::Trace::Instance().StartCapture();
+    engine.GetTrace().StartCapture();
     server->Deliver("move_made",
                     {{"room", kRoom}, {"player_index", 2}, {"token_index", 0}, {"dice_value", 4}});
     engine.RunFor(0.3 + 5 * 0.11 + 0.6);
-    auto lines = engine::Trace::Instance().StopCapture();
+    auto lines = engine.GetTrace().StopCapture();
     core::Player& t = Token(2, 0);
     EXPECT_EQ(t.Index, 56);
     EXPECT_TRUE(t.IsFinished);
