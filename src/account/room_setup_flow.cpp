@@ -9,6 +9,7 @@
 #include "core/offline_choices.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/my_share.h"
 #include "sound/sound_manager.h"
 
 namespace account {
@@ -24,14 +25,6 @@ int OptionValue(const engine::Dropdown& list) {
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-// The referral invitation, and the room's code for the friends it is sent to.
-std::string RoomInvitation(const std::string& referralCode, const std::string& websiteLink,
-                           const std::string& roomCode) {
-    return "Hey, Download Zentaro App and Signup using my referral code :  " + referralCode +
-           ". Play Real Money Ludo Games. Download App from : " + websiteLink +
-           "\nRoom code : " + roomCode;
 }
 
 }  // namespace
@@ -202,9 +195,9 @@ void RoomSetupUI::Action_Created_JoinRoom() {
 
 void RoomSetupUI::Action_Created_RoomShare() {
     Tap();
-    engine_.Device().SetClipboardText(
-        RoomInvitation(GameDefaults::REFCODE(), menu_.New_Website_Link, TitleScreen::RoomCode));
-    Toast("Invitation copied, paste it to your friends");
+    // The referral invitation, and the code the friends it goes to need.
+    platform::MyShare::Instance(engine_).ShareData(
+        menu_.ReferralShareText() + "\nRoom code : " + TitleScreen::RoomCode, " ");
 }
 
 void RoomSetupUI::Action_Pvt_Join_Room() {
