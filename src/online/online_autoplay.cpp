@@ -1,5 +1,6 @@
 #include "core/computer_player.h"
 #include "core/token_node.h"
+#include "core/win_loss_screen.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -61,6 +62,18 @@ engine::Task OnLineGameManager::AutoplayStep(uint64_t epoch) {
     engine::Button* dice = Game[static_cast<size_t>(LOCALPLAYERID)]->Dice;
     if (dice->Visible() && dice->Interactable()) {
         input.Tap(*dice);
+    }
+}
+
+engine::Task OnLineGameManager::AutoplayLeaveResults() {
+    // Long enough for whoever watches the bot to read the ranking.
+    co_await engine::Wait(4);
+    core::WinLossScreen& results = WinLoss();
+    for (engine::Button* home : {results.btnWinHome, results.btnLossHome}) {
+        if (home != nullptr && home->Visible() && home->Interactable()) {
+            engine_.GetInput().Tap(*home);
+            co_return;
+        }
     }
 }
 

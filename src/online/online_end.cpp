@@ -78,6 +78,9 @@ void OnLineGameManager::ShowResults() {
     results.ShowLocalWinnerLosserOnline(entries, LOCALPLAYERID, UIPlayer,
                                         rootObject.table.no_of_players, rootObject.table.room,
                                         services_.userName ? services_.userName() : "");
+    if (start_.autoplay) {
+        tasks_.Start(AutoplayLeaveResults());
+    }
 }
 
 void OnLineGameManager::Action_Open_Exit() {

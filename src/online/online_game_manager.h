@@ -284,6 +284,8 @@ class OnLineGameManager {
 
     void PokeAutoplay();
     engine::Task AutoplayStep(uint64_t epoch);
+    // A bot leaves the results by their Home button after a few seconds.
+    engine::Task AutoplayLeaveResults();
     void StartBubble(int emoji, int seat);
     void ShowResults();
 

@@ -38,6 +38,24 @@ TEST_F(MatchEnd, ResultsFollowHalfASecondAfterEndGameOfThisRoom) {
     EXPECT_EQ(results.txtwinroomcode->text, "Room Code : 970");
 }
 
+TEST_F(MatchEnd, ABotLeavesTheResultsByTheirHomeButtonAPersonStays) {
+    for (bool bot : {false, true}) {
+        SCOPED_TRACE(bot ? "autoplay" : "a person");
+        autoplay = bot;
+        lobbyLoads = 0;
+        StartMatch(2, 0, 2);
+        server->Deliver("end_game",
+                        {{"room", kRoom}, {"game_data", {Entry(0, 1, 36), Entry(2, 0, 0)}}});
+        engine.RunFor(0.6);
+        ASSERT_TRUE(gm->ResultsShown());
+        engine.RunFor(3.8);
+        EXPECT_EQ(lobbyLoads, 0) << "the ranking stays a few seconds";
+        engine.RunFor(60);
+        EXPECT_EQ(lobbyLoads, bot ? 1 : 0);
+        gm.reset();
+    }
+}
+
 TEST_F(MatchEnd, LossRowsFollowTheServersRanks) {
     struct Case {
         int players;

@@ -145,6 +145,8 @@ struct OnlineFixture : ::testing::Test {
     std::shared_ptr<FakeServer> server = std::make_shared<FakeServer>();
     std::unique_ptr<online::OnLineGameManager> gm;
     int lobbyLoads = 0;
+    // Whether the screens that Seat starts play the local seat by themselves.
+    bool autoplay = false;
     std::vector<std::string> pictures;
     json table;
 
@@ -174,6 +176,7 @@ struct OnlineFixture : ::testing::Test {
         online::OnlineStart start;
         start.RoomCode = kRoom;
         start.LocalColor = color;
+        start.autoplay = autoplay;
         Start(start);
         engine.RunFor(2.3);
         json root = RootJson(players, seat, full ? players : 1);
