@@ -17,6 +17,8 @@
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
 #include "wallet/my_account.h"
+#include "wallet/update_profile.h"
+#include "wallet/withdrawal_requests.h"
 
 namespace account {
 

@@ -25,6 +25,8 @@ class Toggle;
 
 namespace wallet {
 class MyAccount;
+class UpdateProfile;
+class WithdrawalRequests;
 struct WalletServices;
 }  // namespace wallet
 
@@ -267,8 +269,10 @@ class TitleScreen {
     std::string docs;
     static constexpr const char* DefalutProfile = "DefalutProfile";
 
-    // The money screens: the account panel with its histories.
+    // The money screens: the account panel with its histories, payouts and profile completion.
     std::unique_ptr<wallet::MyAccount> myAccount;
+    std::unique_ptr<wallet::WithdrawalRequests> withdrawals;
+    std::unique_ptr<wallet::UpdateProfile> updateProfile;
     void Action_MyAccount_Open();
 
     // Balance displays.

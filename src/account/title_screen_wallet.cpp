@@ -4,7 +4,9 @@
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "wallet/my_account.h"
+#include "wallet/update_profile.h"
 #include "wallet/wallet_services.h"
+#include "wallet/withdrawal_requests.h"
 
 namespace account {
 
@@ -47,6 +49,13 @@ wallet::WalletServices TitleScreen::MoneyServices() {
 
 void TitleScreen::BuildWalletScreens(engine::Node& root) {
     myAccount = std::make_unique<wallet::MyAccount>(root, MoneyServices(), &balances);
+    withdrawals =
+        std::make_unique<wallet::WithdrawalRequests>(root, MoneyServices(), nullptr, &balances);
+    // The profile forms lie over the chooser and lead on to it.
+    updateProfile = std::make_unique<wallet::UpdateProfile>(root, MoneyServices(),
+                                                            [this] { withdrawals->ShowChooser(); });
+    withdrawals->SetProfileForms(updateProfile.get());
+    myAccount->btnWithdraw->onClick = [this] { withdrawals->Action_Open_Withdrwal(); };
 }
 
 void TitleScreen::Action_MyAccount_Open() {

@@ -6,6 +6,7 @@ const { mountAccountRoutes } = require('./account_routes');
 const { mountProfileRoutes } = require('./profile_routes');
 const { mountWalletRoutes } = require('./wallet_routes');
 const { mountDevRoutes } = require('./dev_routes');
+const { mountDevMatchRoutes } = require('./dev_match_routes');
 const { mountPaymentPage } = require('../payment/payment_page');
 
 function buildApi(ctx) {
@@ -29,7 +30,10 @@ function buildApi(ctx) {
   mountProfileRoutes(app, ctx);
   mountWalletRoutes(app, ctx);
   mountPaymentPage(app, ctx);
-  if (ctx.options.dev) mountDevRoutes(app, ctx);
+  if (ctx.options.dev) {
+    mountDevRoutes(app, ctx);
+    mountDevMatchRoutes(app, ctx);
+  }
 
   app.use((req, res) => {
     res.status(404).json({ status: 0, message: 'Not found', data: {} });
