@@ -1,5 +1,6 @@
 #include "app/window_loop.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -46,25 +47,37 @@ int RunWindow(engine::Engine& engine, const Options& options) {
     services->picturesDir =
         options.picturesDir.empty() ? platform::PicturesFolder() : options.picturesDir;
     engine.AppWide().Offer(std::move(services));
-    auto frame = [&](double limit) {
+    auto* realClock = dynamic_cast<engine::RealClock*>(&engine.GetClock());
+    // One frame, then on the real clock a sleep until the next one has work: an idle window
+    // costs next to nothing. `limit` bounds the sleep (a script's wait ends there).
+    auto frame = [&](std::optional<double> limit) {
         if (!runtime->PumpEvents()) {
             engine.RequestQuit(engine.ExitCode());
             return;
         }
         engine.Frame(limit);
         runtime->Present();
+        if (realClock == nullptr || engine.QuitRequested()) {
+            return;
+        }
+        std::optional<double> idle = engine.IdleSeconds();
+        if (limit) {
+            double toLimit = std::max(0.0, *limit - engine.Now());
+            idle = idle ? std::min(*idle, toLimit) : toLimit;
+        }
+        realClock->Slept(runtime->WaitForWork(idle));
     };
     // The first frame builds scene 0.
     frame(engine.Now() + 1.0 / 60.0);
     if (!options.script.empty()) {
-        ScriptDriver driver(
-            engine, {frame, [&](const std::string& path) { return runtime->Screenshot(path); }},
-            std::cout);
+        ScriptDriver driver(engine,
+                            {[&](double limit) { frame(limit); },
+                             [&](const std::string& path) { return runtime->Screenshot(path); }},
+                            std::cout);
         return RunScript(driver, options.script, !options.virtualTime);
     }
-    while (!engine.QuitRequested() && runtime->PumpEvents()) {
-        engine.Frame();
-        runtime->Present();
+    while (!engine.QuitRequested()) {
+        frame(std::nullopt);
     }
     return engine.ExitCode();
 }

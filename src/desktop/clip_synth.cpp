@@ -317,100 +317,116 @@ std::vector<uint8_t> Clock() {
     return Finish(t, 0.8);
 }
 
-// A loop of eight bars: chords (as MIDI roots of major or minor triads), a melody of
-// (beat, beats, note), bass, arpeggio and drums.
-struct Song {
-    double bpm;
+// A section of eight bars: chords (as MIDI roots of major or minor triads), a melody of
+// (beat, beats, note) within the section, and which parts play. A song is its sections in turn,
+// looped: long enough, and varied enough, not to wear on a player over a whole match.
+struct Section {
     std::vector<std::pair<int, bool>> chords;  // root note, minor
     std::vector<std::array<double, 3>> melody;
+    bool drums = true;
+    bool arpeggio = true;
+};
+
+struct Song {
+    double bpm;
+    std::vector<Section> sections;
     bool drivingBass;
 };
 
-std::vector<uint8_t> Music(const Song& song) {
+void PlayBar(Track& t, const Song& song, const Section& section, size_t bar, double barStart,
+             Rng& rng) {
     double beat = 60.0 / song.bpm;
-    double bars = static_cast<double>(song.chords.size());
-    Track t(kMusicRate, bars * 4 * beat, true);
-    Rng rng(42);
-    for (size_t bar = 0; bar < song.chords.size(); ++bar) {
-        auto [root, minor] = song.chords[bar];
-        int chord[3] = {root, root + (minor ? 3 : 4), root + 7};
-        double barStart = static_cast<double>(bar) * 4 * beat;
-        // Bass: root and fifth, an octave below the chord.
-        for (int step = 0; step < (song.drivingBass ? 8 : 4); ++step) {
-            double len = song.drivingBass ? beat / 2 : beat;
-            int note =
-                (song.drivingBass ? (step % 4 == 3) : (step % 2 == 1)) ? chord[2] - 12 : root - 12;
-            t.Tone({.start = barStart + step * len,
-                    .dur = len * 0.9,
-                    .f0 = Midi(note),
-                    .amp = 0.55,
-                    .attack = 0.005,
-                    .decay = 0.4,
-                    .release = 0.03,
-                    .wave = Wave::Triangle});
+    auto [root, minor] = section.chords[bar];
+    int chord[3] = {root, root + (minor ? 3 : 4), root + 7};
+    // Bass: root and fifth, an octave below the chord.
+    for (int step = 0; step < (song.drivingBass ? 8 : 4); ++step) {
+        double len = song.drivingBass ? beat / 2 : beat;
+        int note =
+            (song.drivingBass ? (step % 4 == 3) : (step % 2 == 1)) ? chord[2] - 12 : root - 12;
+        t.Tone({.start = barStart + step * len,
+                .dur = len * 0.9,
+                .f0 = Midi(note),
+                .amp = 0.55,
+                .attack = 0.005,
+                .decay = 0.4,
+                .release = 0.03,
+                .wave = Wave::Triangle});
+    }
+    // Arpeggio in eighths, an octave above.
+    for (int step = 0; section.arpeggio && step < 8; ++step) {
+        int note = chord[step % 3] + 12;
+        t.Tone({.start = barStart + step * beat / 2,
+                .dur = beat / 2,
+                .f0 = Midi(note),
+                .amp = 0.12,
+                .attack = 0.003,
+                .decay = 0.09,
+                .release = 0.02,
+                .wave = Wave::Square,
+                .duty = 0.25});
+    }
+    // Drums: kick on 1 and 3, snare on 2 and 4, hats on the eighths (only the hats in a
+    // quiet section).
+    for (int b = 0; b < 4; ++b) {
+        double at = barStart + b * beat;
+        if (section.drums && b % 2 == 0) {
+            t.Tone({.start = at,
+                    .dur = 0.16,
+                    .f0 = 150,
+                    .f1 = 45,
+                    .amp = 0.75,
+                    .attack = 0.001,
+                    .decay = 0.06});
+        } else if (section.drums) {
+            t.Noise({.start = at,
+                     .dur = 0.12,
+                     .amp = 0.8,
+                     .decay = 0.04,
+                     .cutoff = 1800,
+                     .damping = 1.0},
+                    rng);
+            t.Tone(
+                {.start = at, .dur = 0.08, .f0 = 200, .amp = 0.25, .attack = 0.001, .decay = 0.03});
         }
-        // Arpeggio in eighths, an octave above.
-        for (int step = 0; step < 8; ++step) {
-            int note = chord[step % 3] + 12;
-            t.Tone({.start = barStart + step * beat / 2,
-                    .dur = beat / 2,
-                    .f0 = Midi(note),
-                    .amp = 0.12,
-                    .attack = 0.003,
-                    .decay = 0.09,
-                    .release = 0.02,
-                    .wave = Wave::Square,
-                    .duty = 0.25});
-        }
-        // Drums: kick on 1 and 3, snare on 2 and 4, hats on the eighths.
-        for (int b = 0; b < 4; ++b) {
-            double at = barStart + b * beat;
-            if (b % 2 == 0) {
-                t.Tone({.start = at,
-                        .dur = 0.16,
-                        .f0 = 150,
-                        .f1 = 45,
-                        .amp = 0.75,
-                        .attack = 0.001,
-                        .decay = 0.06});
-            } else {
-                t.Noise({.start = at,
-                         .dur = 0.12,
-                         .amp = 0.8,
-                         .decay = 0.04,
-                         .cutoff = 1800,
-                         .damping = 1.0},
-                        rng);
-                t.Tone({.start = at,
-                        .dur = 0.08,
-                        .f0 = 200,
-                        .amp = 0.25,
-                        .attack = 0.001,
-                        .decay = 0.03});
-            }
-            for (int h = 0; h < 2; ++h) {
-                t.Noise({.start = at + h * beat / 2,
-                         .dur = 0.03,
-                         .amp = 0.35,
-                         .decay = 0.008,
-                         .filter = Filter::High,
-                         .cutoff = 5000},
-                        rng);
-            }
+        for (int h = 0; h < 2; ++h) {
+            t.Noise({.start = at + h * beat / 2,
+                     .dur = 0.03,
+                     .amp = 0.35,
+                     .decay = 0.008,
+                     .filter = Filter::High,
+                     .cutoff = 5000},
+                    rng);
         }
     }
-    for (const auto& [at, beats, note] : song.melody) {
-        t.Tone({.start = at * beat,
-                .dur = beats * beat * 0.95,
-                .f0 = Midi(note),
-                .amp = 0.5,
-                .attack = 0.01,
-                .decay = beats * beat * 0.9,
-                .release = 0.04,
-                .wave = Wave::Square,
-                .duty = 0.5,
-                .vibratoHz = 5.5,
-                .vibratoDepth = 0.004});
+}
+
+std::vector<uint8_t> Music(const Song& song) {
+    double beat = 60.0 / song.bpm;
+    size_t bars = 0;
+    for (const Section& section : song.sections) {
+        bars += section.chords.size();
+    }
+    Track t(kMusicRate, static_cast<double>(bars) * 4 * beat, true);
+    Rng rng(42);
+    double sectionStart = 0;
+    for (const Section& section : song.sections) {
+        for (size_t bar = 0; bar < section.chords.size(); ++bar) {
+            PlayBar(t, song, section, bar, sectionStart + static_cast<double>(bar) * 4 * beat, rng);
+        }
+        for (const auto& [at, beats, note] : section.melody) {
+            t.Tone({.start = sectionStart + at * beat,
+                    .dur = beats * beat * 0.95,
+                    .f0 = Midi(note),
+                    .amp = 0.5,
+                    .attack = 0.01,
+                    .decay = beats * beat * 0.9,
+                    .release = 0.04,
+                    .wave = Wave::Square,
+                    .duty = 0.5,
+                    .vibratoHz = 5.5,
+                    .vibratoDepth = 0.004});
+        }
+        sectionStart += static_cast<double>(section.chords.size()) * 4 * beat;
     }
     return Finish(t, 0.55);
 }
@@ -428,27 +444,38 @@ std::vector<std::array<double, 3>> Melody(std::initializer_list<std::pair<double
     return out;
 }
 
+// The menu's tune (C major): a verse and a chorus, 33 s.
 std::vector<uint8_t> TitleMusic() {
-    Song song{.bpm = 116,
-              .chords = {{60, false},
-                         {55, false},
-                         {57, true},
-                         {53, false},
-                         {60, false},
-                         {55, false},
-                         {53, false},
-                         {55, false}},
-              .melody = Melody({{76, 1}, {79, 1}, {81, 1}, {79, 1}, {74, 2}, {71, 1}, {74, 1},
-                                {72, 1}, {76, 1}, {81, 1}, {79, 1}, {77, 2}, {76, 1}, {74, 1},
-                                {76, 1}, {79, 1}, {84, 1}, {79, 1}, {83, 1}, {81, 1}, {79, 1},
-                                {74, 1}, {81, 1}, {79, 1}, {77, 1}, {81, 1}, {79, 3}, {0, 1}}),
-              .drivingBass = false};
-    return Music(song);
+    Section verse{.chords = {{60, false},
+                             {55, false},
+                             {57, true},
+                             {53, false},
+                             {60, false},
+                             {55, false},
+                             {53, false},
+                             {55, false}},
+                  .melody = Melody({{76, 1}, {79, 1}, {81, 1}, {79, 1}, {74, 2}, {71, 1}, {74, 1},
+                                    {72, 1}, {76, 1}, {81, 1}, {79, 1}, {77, 2}, {76, 1}, {74, 1},
+                                    {76, 1}, {79, 1}, {84, 1}, {79, 1}, {83, 1}, {81, 1}, {79, 1},
+                                    {74, 1}, {81, 1}, {79, 1}, {77, 1}, {81, 1}, {79, 3}, {0, 1}})};
+    Section chorus{
+        .chords = {{57, true},
+                   {53, false},
+                   {60, false},
+                   {55, false},
+                   {57, true},
+                   {53, false},
+                   {55, false},
+                   {55, false}},
+        .melody = Melody({{76, 2}, {72, 1}, {69, 1}, {72, 1}, {77, 1}, {76, 1}, {72, 1}, {79, 2},
+                          {76, 2}, {74, 1}, {71, 1}, {74, 2}, {72, 1}, {76, 1}, {81, 2}, {77, 1},
+                          {76, 1}, {74, 1}, {72, 1}, {71, 2}, {74, 2}, {79, 3}, {0, 1}})};
+    return Music({.bpm = 116, .sections = {verse, chorus}, .drivingBass = false});
 }
 
+// The match's tune (A minor): six sections, a quiet one among them, 85 s before it repeats.
 std::vector<uint8_t> GameMusic() {
-    Song song{
-        .bpm = 136,
+    Section verse{
         .chords = {{57, true},
                    {53, false},
                    {60, false},
@@ -460,9 +487,38 @@ std::vector<uint8_t> GameMusic() {
         .melody = Melody({{69, 1}, {72, 1}, {76, 1}, {72, 1}, {77, 1}, {76, 1}, {72, 1}, {69, 1},
                           {67, 1}, {72, 1}, {76, 1}, {79, 1}, {74, 2}, {71, 1}, {74, 1}, {76, 1},
                           {81, 1}, {79, 1}, {76, 1}, {77, 1}, {81, 1}, {79, 1}, {77, 1}, {76, 1},
-                          {79, 1}, {84, 1}, {79, 1}, {83, 2}, {79, 1}, {0, 1}}),
-        .drivingBass = true};
-    return Music(song);
+                          {79, 1}, {84, 1}, {79, 1}, {83, 2}, {79, 1}, {0, 1}})};
+    Section climb{.chords = {{53, false},
+                             {55, false},
+                             {57, true},
+                             {57, true},
+                             {53, false},
+                             {55, false},
+                             {52, false},
+                             {52, false}},
+                  .melody = Melody({{72, 1}, {77, 1}, {81, 1}, {77, 1}, {79, 1}, {74, 1}, {71, 1},
+                                    {74, 1}, {76, 2}, {72, 1}, {69, 1}, {72, 1}, {76, 1}, {81, 2},
+                                    {84, 1}, {81, 1}, {77, 1}, {81, 1}, {79, 2}, {83, 2}, {80, 1},
+                                    {76, 1}, {71, 1}, {76, 1}, {80, 3}, {0, 1}})};
+    Section bridge{.chords = {{50, true},
+                              {57, true},
+                              {52, false},
+                              {57, true},
+                              {50, true},
+                              {57, true},
+                              {55, false},
+                              {52, false}},
+                   .melody = Melody({{74, 1}, {77, 1}, {81, 1}, {77, 1}, {76, 2}, {72, 2}, {71, 1},
+                                     {76, 1}, {80, 1}, {83, 1}, {81, 3}, {0, 1},  {77, 1}, {74, 1},
+                                     {69, 1}, {74, 1}, {72, 1}, {76, 1}, {81, 2}, {79, 1}, {74, 1},
+                                     {71, 1}, {67, 1}, {68, 2}, {71, 2}})};
+    Section quietVerse = verse;
+    quietVerse.drums = false;
+    Section sparseClimb = climb;
+    sparseClimb.arpeggio = false;
+    return Music({.bpm = 136,
+                  .sections = {verse, climb, quietVerse, bridge, sparseClimb, verse},
+                  .drivingBass = true});
 }
 
 // Stand-ins for the spoken clips when espeak-ng did not make them: a short motif each.

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "desktop/sdl_painter.h"
 #include "desktop/view_mapping.h"
 #include "engine/engine.h"
+#include "engine/frame_signature.h"
 #include "engine/input_field.h"
 #include "engine/scroll_view.h"
 
@@ -24,6 +26,9 @@ namespace {
 
 // Design pixels a scroll view moves per wheel notch.
 constexpr float kWheelStep = 90;
+// After the picture last changed, frames go on at the full rate this long before the loop may
+// sleep: a roll animation can show the same face twice in a row.
+constexpr Uint64 kSettleMs = 250;
 
 std::optional<engine::Key> MapKey(SDL_Keycode key) {
     using engine::Key;
@@ -114,6 +119,13 @@ struct DesktopRuntime::Impl {
     bool mouseDown = false;
     std::optional<SDL_FingerID> finger;
     Uint64 lastPresent = 0;
+    Uint64 lastChange = 0;
+    std::optional<uint64_t> shownSignature;
+    bool mustDraw = true;
+    uint64_t drawn = 0;
+    uint64_t skipped = 0;
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
 
     Impl(engine::Engine& e, const RuntimeOptions& o) : engine(e), options(o) {}
 
@@ -239,6 +251,12 @@ struct DesktopRuntime::Impl {
 
     void HandleWindow(const SDL_WindowEvent& w) {
         switch (w.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                mustDraw = true;
+                break;
             case SDL_WINDOWEVENT_CLOSE:
                 closed = true;
                 break;
@@ -246,6 +264,7 @@ struct DesktopRuntime::Impl {
                 engine.NotifyPause(true);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                mustDraw = true;
                 engine.NotifyPause(false);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -286,6 +305,16 @@ struct DesktopRuntime::Impl {
         engine.Draw(*painter);
     }
 
+    uint64_t Signature() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        engine::FrameSignature signature(engine.Images(), painter.get());
+        signature.Mix((static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32) |
+                      static_cast<uint32_t>(h));
+        engine.Draw(signature);
+        return signature.Value();
+    }
+
     void Pace() {
         Uint64 now = SDL_GetTicks64();
         // Also under vsync: SDL's software renderer and virtual displays (Xvfb) report vsync
@@ -308,8 +337,23 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     if (!options.videoDriver.empty()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
     }
+    // Without a display SDL falls back to a driver that draws nowhere: a game nobody can see.
+    // Those drivers serve only when asked for by name.
+    bool asked = !options.videoDriver.empty() || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const char* noDisplay =
+        "no display found (DISPLAY and WAYLAND_DISPLAY are not set; "
+        "--video-driver NAME picks one)";
+    if (!asked && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        throw std::runtime_error(noDisplay);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!asked && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error(
+            "the display named by DISPLAY or WAYLAND_DISPLAY could not be opened");
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -347,10 +391,22 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     }
     InstallImageDecoder(engine.Images());
     SDL_StopTextInput();
+    s.wakeEvent = SDL_RegisterEvents(1);
+    if (s.wakeEvent != static_cast<Uint32>(-1)) {
+        engine.Events().SetWakeUp([type = s.wakeEvent, pending = s.wakePending] {
+            // One wake-up in the window's queue at a time is enough.
+            if (!pending->exchange(true)) {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            }
+        });
+    }
 }
 
 DesktopRuntime::~DesktopRuntime() {
     Impl& s = *impl_;
+    s.engine.Events().SetWakeUp({});
     if (s.audio && &s.engine.Audio() == s.audio.get()) {
         s.engine.SetAudio(nullptr);
     }
@@ -370,6 +426,7 @@ DesktopRuntime::~DesktopRuntime() {
 }
 
 bool DesktopRuntime::PumpEvents() {
+    impl_->wakePending->store(false);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         impl_->Handle(e);
@@ -378,11 +435,47 @@ bool DesktopRuntime::PumpEvents() {
     return !impl_->closed && !impl_->engine.QuitRequested();
 }
 
-void DesktopRuntime::Present() {
-    impl_->Render();
-    SDL_RenderPresent(impl_->renderer);
-    impl_->painter->EndFrame();
-    impl_->Pace();
+bool DesktopRuntime::Present() {
+    Impl& s = *impl_;
+    uint64_t signature = s.Signature();
+    if (!s.mustDraw && s.shownSignature == signature) {
+        ++s.skipped;
+        return false;
+    }
+    s.Render();
+    SDL_RenderPresent(s.renderer);
+    s.painter->EndFrame();
+    s.shownSignature = signature;
+    s.mustDraw = false;
+    s.lastChange = SDL_GetTicks64();
+    ++s.drawn;
+    return true;
+}
+
+double DesktopRuntime::WaitForWork(std::optional<double> idleSeconds) {
+    Impl& s = *impl_;
+    bool settling = SDL_GetTicks64() - s.lastChange < kSettleMs;
+    if (settling || (idleSeconds && *idleSeconds <= 0)) {
+        s.Pace();
+        return 0;
+    }
+    s.Pace();
+    Uint64 before = SDL_GetTicks64();
+    // A timer set far ahead is still worth a look now and then (the window may need a redraw
+    // the window system did not announce).
+    int timeoutMs = idleSeconds ? static_cast<int>(std::ceil(*idleSeconds * 1000)) : 1000;
+    SDL_WaitEventTimeout(nullptr, std::clamp(timeoutMs, 1, 1000));
+    Uint64 after = SDL_GetTicks64();
+    s.lastPresent = after;
+    return static_cast<double>(after - before) / 1000.0;
+}
+
+uint64_t DesktopRuntime::FramesDrawn() const {
+    return impl_->drawn;
+}
+
+uint64_t DesktopRuntime::FramesSkipped() const {
+    return impl_->skipped;
 }
 
 bool DesktopRuntime::Screenshot(const std::string& path) {
@@ -408,6 +501,7 @@ bool DesktopRuntime::Screenshot(const std::string& path) {
     }
     SDL_RenderPresent(s.renderer);
     s.painter->EndFrame();
+    s.mustDraw = true;
     return ok;
 }
 

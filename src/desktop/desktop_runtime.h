@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct RuntimeOptions {
 //     while (runtime.PumpEvents()) {
 //         engine.Frame();
 //         runtime.Present();
+//         runtime.WaitForWork(engine.IdleSeconds());
 //     }
 class DesktopRuntime {
   public:
@@ -53,8 +56,17 @@ class DesktopRuntime {
     // Delivers pending window events to the engine's input; false once the window was closed or
     // the engine asked to quit.
     bool PumpEvents();
-    // Draws the widget tree and shows it.
-    void Present();
+    // Draws the widget tree and shows it when the picture differs from the one on the screen
+    // (or the window lost it); true when it drew.
+    bool Present();
+    // Sleeps until the next frame has work: at most `idleSeconds` (none: until an event), woken
+    // early by window input and by events posted to the engine. While the picture is changing
+    // (and for a moment after, so an animation that holds still for a frame goes on) it only
+    // paces frames to maxFps. Returns the seconds it slept beyond that pacing.
+    double WaitForWork(std::optional<double> idleSeconds);
+    // Frames that were drawn and shown, and frames that were skipped as unchanged.
+    uint64_t FramesDrawn() const;
+    uint64_t FramesSkipped() const;
     // Draws the widget tree as it stands and writes the game area to a PNG file; false (and a
     // logged reason) when that failed.
     bool Screenshot(const std::string& path);

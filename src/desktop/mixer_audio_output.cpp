@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -11,6 +12,32 @@
 #include "desktop/clip_synth.h"
 
 namespace desktop {
+
+namespace {
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its complaints (no sound card, an unknown PCM) straight to standard error, into the
+// player's terminal. SDL loads libasound itself; keeping it loaded here with a silent error
+// handler makes SDL's copy the same library, handler included. Whether sound works is logged by
+// the mixer's own lines.
+void SilenceAlsa() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(QuietAlsaError);
+    }
+}
+
+}  // namespace
 
 struct MixerAudioOutput::Music {
     std::vector<uint8_t> bytes;  // the WAV a synthesised loop streams from
@@ -26,6 +53,7 @@ MixerAudioOutput::MixerAudioOutput(std::vector<std::string> soundDirs)
     : soundDirs_(std::move(soundDirs)) {
     playVolume_.fill(1);
     channelVolume_.fill(1);
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::warn("sound off: no audio subsystem ({})", SDL_GetError());
         return;
@@ -114,8 +142,22 @@ MixerAudioOutput::Music* MixerAudioOutput::LoadMusic(std::string_view clip) {
     return kept;
 }
 
+// The mixer adds the channels and clips at full scale, so each channel's level leaves room for
+// the others: the music under a die throw and a voice together still stays below full scale.
+float MixLevel(int channel) {
+    switch (channel) {
+        case MixerAudioOutput::kMusicChannel:
+            return 0.28f;
+        case sound::SoundManager::ADSVocal:
+            return 0.45f;
+        default:
+            return 0.45f;
+    }
+}
+
 void MixerAudioOutput::ApplyVolume(int channel) {
-    float v = std::clamp(playVolume_[channel] * channelVolume_[channel] * master_, 0.0f, 1.0f);
+    float v = std::clamp(playVolume_[channel] * channelVolume_[channel] * master_, 0.0f, 1.0f) *
+              MixLevel(channel);
     int mixVolume = static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
     if (channel == kMusicChannel) {
         Mix_VolumeMusic(mixVolume);

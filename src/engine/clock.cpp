@@ -24,8 +24,9 @@ RealClock::RealClock() : lastReal_(MonotonicSeconds()) {}
 
 double RealClock::SampleRealDelta(double maxStep) {
     double now = MonotonicSeconds();
-    double delta = std::min(maxStep, now - lastReal_);
+    double delta = std::min(maxStep + slept_, now - lastReal_);
     lastReal_ = now;
+    slept_ = 0;
     return delta;
 }
 

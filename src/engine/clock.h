@@ -32,9 +32,12 @@ class RealClock final : public Clock {
     bool IsVirtual() const override { return false; }
     // Real seconds since the previous call (at most maxStep, so a stall does not leap the game).
     double SampleRealDelta(double maxStep = 0.25);
+    // The frame loop slept that long on purpose (nothing was due): the next sample may cover it.
+    void Slept(double seconds) { slept_ += seconds > 0 ? seconds : 0; }
 
   private:
     double lastReal_;
+    double slept_ = 0;
 };
 
 // Tests and simulations: advanced explicitly, in fixed frame steps or straight to a deadline.

@@ -58,6 +58,17 @@ bool Engine::WantsFrame() const {
                        [](const auto& u) { return u.second.everyFrame; });
 }
 
+std::optional<double> Engine::IdleSeconds() {
+    if (WantsFrame() || scheduler_.LiveTweens() > 0) {
+        return 0.0;
+    }
+    auto deadline = scheduler_.NextDeadline();
+    if (!deadline || clock_.TimeScale() <= 0) {
+        return std::nullopt;
+    }
+    return std::max(0.0, *deadline - clock_.Now()) / clock_.TimeScale();
+}
+
 void Engine::Frame(std::optional<double> jumpLimit) {
     ++frames_;
     if (auto* real = dynamic_cast<RealClock*>(&clock_)) {

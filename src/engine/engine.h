@@ -88,6 +88,11 @@ class Engine {
     // Runs frames until the condition holds or `maxSeconds` of game time have passed.
     bool RunUntil(const std::function<bool()>& condition, double maxSeconds);
     uint64_t FrameCount() const { return frames_; }
+    // Real seconds a frame loop may sleep before the next frame has work: 0 while something needs
+    // frames (a tween, a task waiting a frame, a per-frame update, a queued event, a scene load),
+    // the time to the next timer otherwise, nothing when no timer is set (or time stands still).
+    // Events posted by other threads wake the loop through Events().SetWakeUp.
+    std::optional<double> IdleSeconds();
 
     void RequestQuit(int exitCode = 0) {
         quit_ = true;

@@ -6,8 +6,16 @@ void EventQueue::Post(std::function<void()> event) {
     {
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(event));
+        if (wakeUp_) {
+            wakeUp_();
+        }
     }
     posted_.notify_one();
+}
+
+void EventQueue::SetWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(mutex_);
+    wakeUp_ = std::move(wakeUp);
 }
 
 size_t EventQueue::Deliver() {

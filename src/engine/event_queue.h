@@ -18,8 +18,12 @@ class EventQueue {
     bool Empty() const;
     // Blocks until an event is posted or the timeout passes; true when one is waiting.
     bool WaitForEvent(std::chrono::milliseconds timeout);
+    // Called from the posting thread after each post, so a frame loop sleeping somewhere else
+    // (in the window system's event wait) wakes up; empty removes it. Never called after removal.
+    void SetWakeUp(std::function<void()> wakeUp);
 
   private:
+    std::function<void()> wakeUp_;
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> events_;

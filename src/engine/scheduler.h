@@ -49,6 +49,10 @@ class Scheduler {
     std::optional<double> NextDeadline();
     bool WantsFrame() const { return !soon_.empty() || !nextFrame_.empty(); }
     size_t PendingTimers() const { return timers_.size() - cancelled_.size(); }
+    // Tweens alive on this clock; while any is, the picture may change in every frame.
+    void TweenBorn() { ++liveTweens_; }
+    void TweenDied() { --liveTweens_; }
+    size_t LiveTweens() const { return liveTweens_; }
 
     // Task bookkeeping, used by Task and its awaiters.
     uint64_t RegisterTask(std::coroutine_handle<> handle, uint64_t* epoch);
@@ -88,6 +92,7 @@ class Scheduler {
     std::vector<uint64_t> running_;
     std::vector<std::unique_ptr<Task>> graveyard_;
     bool inTaskPhase_ = false;
+    size_t liveTweens_ = 0;
 };
 
 }  // namespace engine

@@ -14,9 +14,12 @@ Tween::Tween(Node& node, Property property, double duration, Ease ease)
       property_(property),
       start_(scheduler_->Now()),
       duration_(std::max(0.0, duration)),
-      ease_(ease) {}
+      ease_(ease) {
+    scheduler_->TweenBorn();
+}
 
 Tween::~Tween() {
+    scheduler_->TweenDied();
     if (timer_ != 0) {
         scheduler_->Cancel(timer_);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "desktop/desktop_runtime.h"
 #include "desktop_fixture.h"
@@ -195,6 +196,44 @@ TEST_F(RuntimeInputTest, PicturesAreUploadedAgainWhenTheirVersionChanges) {
     engine.Images().Put("photo", green);
     ASSERT_TRUE(runtime->Screenshot(path));
     EXPECT_TRUE(Near(Picture::Load(path).AtDesign({850, 1050}), {0, 255, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// An unchanged picture is not drawn again; a change, or a window that lost its contents, is.
+TEST_F(RuntimeInputTest, PresentDrawsOnlyWhenThePictureChanged) {
+    SampleScreen screen(engine);
+    runtime->PumpEvents();
+    EXPECT_TRUE(runtime->Present());
+    EXPECT_FALSE(runtime->Present());
+    screen.field->SetText("Asha");
+    EXPECT_TRUE(runtime->Present());
+    EXPECT_FALSE(runtime->Present());
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    runtime->PumpEvents();
+    EXPECT_TRUE(runtime->Present());
+    EXPECT_EQ(runtime->FramesDrawn(), 3u);
+    EXPECT_EQ(runtime->FramesSkipped(), 2u);
+}
+
+// A network thread's post puts a wake-up into the window's queue, which ends the frame loop's
+// sleep (SDL_WaitEventTimeout returns on any event); one at a time, however many posts come.
+TEST_F(RuntimeInputTest, APostedEventWakesTheWindowLoop) {
+    runtime->PumpEvents();
+    EXPECT_FALSE(SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT));
+    std::thread([&] {
+        engine.Events().Post([] {});
+        engine.Events().Post([] {});
+    }).join();
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 8, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+    runtime->PumpEvents();
+    EXPECT_FALSE(SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT));
 }
 
 }  // namespace

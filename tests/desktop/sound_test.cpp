@@ -104,4 +104,20 @@ TEST_F(SoundOutputTest, AClipFileThatIsNoSoundFallsBackToTheMadeClip) {
     std::filesystem::remove_all(dir);
 }
 
+// The levels leave headroom: the music under a die throw, a voice and the move sound together
+// (the busiest moment of a turn) never reaches full scale, where the mixer would clip.
+TEST_F(SoundOutputTest, TheBusiestMomentOfATurnDoesNotClip) {
+    Open();
+    ASSERT_TRUE(runtime->AudioAvailable());
+    sound::SoundManager& sound = sound::SoundManager::Create(engine);
+    sound.SetSoundStateBG(true);
+    uintmax_t before = Size();
+    sound.PlayDiceSound();
+    sound.Play6Dice1();
+    sound.PlayPlayerMove();
+    int loudest = LoudestFrom(before, 1.0);
+    EXPECT_GT(loudest, 8000) << "all of it is heard";
+    EXPECT_LT(loudest, 32700) << "clipped";
+}
+
 }  // namespace
