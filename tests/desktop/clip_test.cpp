@@ -54,6 +54,17 @@ TEST(ClipSynthTest, LoopsJoinSmoothly) {
     }
 }
 
+// A match lasts many minutes: its music must not come round again every few seconds.
+TEST(ClipSynthTest, TheMatchMusicPlaysOverAMinuteBeforeItRepeats) {
+    for (auto [clip, seconds] :
+         {std::pair{SoundManager::GameBg, 60.0}, {SoundManager::TitleBg, 30.0}}) {
+        std::vector<uint8_t> wav = desktop::ClipSynth::Wav(clip);
+        uint32_t rate =
+            wav[24] | wav[25] << 8 | wav[26] << 16 | static_cast<uint32_t>(wav[27]) << 24;
+        EXPECT_GT(static_cast<double>(wav.size() - 44) / 2 / rate, seconds) << clip;
+    }
+}
+
 TEST(ClipSynthTest, SpokenClipsAreMadeAtBuildTimeWhenEspeakIsThere) {
     if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "espeak-ng is not installed; the spoken clips are synthesised tunes";

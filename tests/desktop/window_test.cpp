@@ -163,3 +163,32 @@ TEST(WindowTest, TheGameShowsTheStartScreenThenTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display SDL would fall back to a driver that draws nowhere; the game must say so.
+TEST(WindowTest, NoDisplayIsAnErrorNotAnInvisibleWindow) {
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    engine::VirtualClock clock;
+    engine::Engine engine{clock};
+    desktop::RuntimeOptions options;
+    options.audio = false;
+    try {
+        desktop::DesktopRuntime runtime(engine, options);
+        ADD_FAILURE() << "a window opened with no display";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no display"), std::string::npos) << e.what();
+    }
+    options.videoDriver = "dummy";
+    EXPECT_NO_THROW(desktop::DesktopRuntime(engine, options)) << "asked for by name, it opens";
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    setenv("SDL_VIDEODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
+}
+
+}  // namespace
