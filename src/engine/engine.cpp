@@ -115,6 +115,7 @@ void Engine::Frame(std::optional<double> jumpLimit) {
         }
     }
     scenes_.ApplyPendingLoad();
+    trace_->Flush();
     scheduler_.EmptyGraveyard();
 }
 

@@ -33,6 +33,14 @@ void Trace::Write(const std::string& event, nlohmann::json fields) {
     }
     if (out_) {
         *out_ << line.dump() << '\n';
+        unflushed_ = true;
+    }
+}
+
+void Trace::Flush() {
+    if (out_ && unflushed_) {
+        out_->flush();
+        unflushed_ = false;
     }
 }
 

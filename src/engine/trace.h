@@ -21,6 +21,9 @@ class Trace {
     bool Active() const { return out_ != nullptr || capturing_; }
     // Writes {"t": game time, "event": event, ...fields}; fields must be a JSON object.
     void Write(const std::string& event, nlohmann::json fields = nlohmann::json::object());
+    // Hands what was written since the last flush to the file, so a running game's trace can be
+    // read (and survives a crash) up to its last frame. Costs nothing when nothing was written.
+    void Flush();
     // In-memory capture for tests (every written line is also kept here while capturing).
     void StartCapture();
     std::vector<nlohmann::json> StopCapture();
@@ -28,6 +31,7 @@ class Trace {
   private:
     std::unique_ptr<std::ofstream> out_;
     bool capturing_ = false;
+    bool unflushed_ = false;
     std::vector<nlohmann::json> captured_;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/number_text.h"
 #include "signin_support.h"
 
 namespace tables {
@@ -32,11 +34,35 @@ inline bool ShowsText(const nlohmann::json& node, const std::string& text) {
     return false;
 }
 
-// One person at the game: a dev-server account and a headless client signed in through the menu.
+// One person at the game: a dev-server account and a headless client signed in through the menu,
+// writing its trace beside its data folder.
 struct Seat {
     std::string mobile;
     std::string token;
+    path dataDir;
+    // One trace per run of the client, oldest first.
+    std::vector<path> traces;
+    std::vector<std::string> extra;
     std::unique_ptr<Ludo> ludo;
+
+    // The events named `name` (every event when empty) traced so far; `lastRunOnly` reads only
+    // the latest run of the client.
+    std::vector<nlohmann::json> Events(const std::string& name = {},
+                                       bool lastRunOnly = false) const {
+        std::vector<nlohmann::json> events;
+        for (size_t i = lastRunOnly && !traces.empty() ? traces.size() - 1 : 0; i < traces.size();
+             ++i) {
+            std::ifstream in(traces[i]);
+            std::string line;
+            while (std::getline(in, line)) {
+                auto e = nlohmann::json::parse(line, nullptr, false);
+                if (e.is_object() && (name.empty() || e.value("event", "") == name)) {
+                    events.push_back(std::move(e));
+                }
+            }
+        }
+        return events;
+    }
 };
 
 // A dev server with short turns for table tests, and helpers around its dev hooks.
@@ -54,9 +80,10 @@ class TableTest : public signin::SigninTest {
         return CurlJson("'" + server.Url() + "/dev/user?mobile_no=" + mobile + "'")["data"];
     }
 
-    // A signed-in player in the lobby with `deposit` units; `extra` goes to the client.
-    Seat SignIn(const testsupport::DevServer& server, const std::string& mobile,
-                const std::string& deposit = "100", std::vector<std::string> extra = {}) {
+    // Starts a client for a new account with `deposit` units and signs it in through the login
+    // panel; WaitLobby waits for it to arrive.
+    Seat StartSeat(const testsupport::DevServer& server, const std::string& mobile,
+                   bool autoplay = false, const std::string& deposit = "100") {
         Seat seat;
         seat.mobile = mobile;
         auto answer =
@@ -64,22 +91,106 @@ class TableTest : public signin::SigninTest {
                      " -d password=secret12 -d main_wallet=" + deposit + " -d username=p" + mobile);
         EXPECT_EQ(answer.value("status", 0), 1) << answer.dump();
         seat.token = answer.is_object() ? answer["data"].value("token", "") : "";
-        seat.ludo = std::make_unique<Ludo>(server, dir / mobile, std::move(extra));
+        seat.dataDir = dir / mobile;
+        seat.extra = {"--trace", ""};
+        if (autoplay) {
+            seat.extra.push_back("--autoplay");
+        }
+        Launch(server, seat);
         seat.ludo->Send(
             "until TitleUI visible 20\ntap Action_LoginOpen\nuntil LoginUI visible 5\n"
             "type inploginPhone " +
             mobile + "\ntype inploginpass secret12\ntap Action_Login");
-        // Registered on the lobby socket: the online count has arrived.
-        EXPECT_TRUE(seat.ludo
-                        ->WaitFor(
-                            [](const nlohmann::json& d) {
-                                return IsVisible(d, "LobbyUI") &&
-                                       TextOf(d, "txtOnlinePlayerCount") != "0";
-                            },
-                            20)
-                        .is_object())
-            << mobile << " did not reach the lobby";
         return seat;
+    }
+    // (Re)starts the client of a seat on its data folder, as a player opening the app again.
+    void Launch(const testsupport::DevServer& server, Seat& seat) {
+        seat.ludo.reset();
+        // Each run writes its own trace.
+        std::vector<std::string> extra = seat.extra;
+        seat.traces.push_back(dir / (seat.mobile + "." + std::to_string(++launches_) + ".trace"));
+        extra[1] = seat.traces.back().string();
+        seat.ludo = std::make_unique<Ludo>(server, seat.dataDir, extra);
+    }
+    bool WaitLobby(Seat& seat) {
+        // Registered on the lobby socket: the online count has arrived.
+        return seat.ludo
+            ->WaitFor(
+                [](const nlohmann::json& d) {
+                    return IsVisible(d, "LobbyUI") && TextOf(d, "txtOnlinePlayerCount") != "0";
+                },
+                25)
+            .is_object();
+    }
+    // Signs in several players at once.
+    std::vector<Seat> SeatsInLobby(const testsupport::DevServer& server,
+                                   const std::vector<std::pair<std::string, bool>>& players) {
+        std::vector<Seat> seats;
+        for (const auto& [mobile, autoplay] : players) {
+            seats.push_back(StartSeat(server, mobile, autoplay));
+        }
+        for (Seat& seat : seats) {
+            EXPECT_TRUE(WaitLobby(seat)) << seat.mobile << " did not reach the lobby";
+        }
+        return seats;
+    }
+    // A signed-in player in the lobby.
+    Seat SignIn(const testsupport::DevServer& server, const std::string& mobile) {
+        Seat seat = StartSeat(server, mobile);
+        EXPECT_TRUE(WaitLobby(seat)) << mobile << " did not reach the lobby";
+        return seat;
+    }
+
+    std::string Post(const testsupport::DevServer& server, const std::string& hook,
+                     const std::string& fields) {
+        auto answer = CurlJson("-X POST '" + server.Url() + hook + "' " + fields);
+        EXPECT_EQ(answer.value("status", 0), 1) << hook << " " << fields << ": " << answer.dump();
+        return answer.dump();
+    }
+    void Dice(const testsupport::DevServer& server, const std::string& room,
+              const std::string& values) {
+        Post(server, "/dev/dice", "-d room=" + room + " -d values=" + values);
+    }
+    void Tokens(const testsupport::DevServer& server, const std::string& room, int seat,
+                const std::string& squares) {
+        Post(server, "/dev/tokens",
+             "-d room=" + room + " -d seat=" + std::to_string(seat) + " -d tokens=" + squares);
+    }
+    // Waits (bounded, real time) until the server's table satisfies `done`.
+    nlohmann::json WaitTable(const testsupport::DevServer& server, const std::string& room,
+                             const std::function<bool(const nlohmann::json&)>& done,
+                             double seconds = 30) {
+        auto deadline =
+            signin::Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (signin::Clock::now() < deadline) {
+            auto t = Table(server, room);
+            if (t.is_object() && done(t)) {
+                return t;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "table " << room << " never reached the state waited for";
+        return nlohmann::json();
+    }
+    // The player's played games as the server recorded them.
+    nlohmann::json GameHistory(const testsupport::DevServer& server, const Seat& seat) {
+        return CurlJson("-X POST '" + server.Url() +
+                        "/game_history' -d token=" + seat.token)["data"];
+    }
+
+    // Waits for the client's lobby after a match: its balances are the server's.
+    void ExpectLobbyBalancesOfServer(const testsupport::DevServer& server, Seat& seat) {
+        auto user = User(server, seat.mobile);
+        std::string main = engine::FloatToText(user.value("main_wallet", -1.0f));
+        std::string win = engine::FloatToText(user.value("win_wallet", -1.0f));
+        auto lobby = seat.ludo->WaitFor(
+            [&](const nlohmann::json& d) {
+                return IsVisible(d, "LobbyUI") && TextOf(d, "txtMainBalance") == main &&
+                       TextOf(d, "txtWinBalance") == win;
+            },
+            20);
+        EXPECT_TRUE(lobby.is_object())
+            << seat.mobile << " shows the server's " << main << " + " << win;
     }
 
     // Creates a private room through the create panel; the code the panel shows.
@@ -116,6 +227,9 @@ class TableTest : public signin::SigninTest {
     static bool InScene(const nlohmann::json& dump, int scene) {
         return dump.value("scene", -1) == scene;
     }
+
+  private:
+    int launches_ = 0;
 };
 
 }  // namespace tables
