@@ -32,11 +32,11 @@ function parseArgs(argv) {
     if (arg === '--help' || arg === '-h') {
       return { help: true };
     }
-    const spec = valued[arg];
-    if (!spec) throw new Error(`unknown option ${arg}`);
+    const option = valued[arg];
+    if (!option) throw new Error(`unknown option ${arg}`);
     const raw = argv[++i];
     if (raw === undefined) throw new Error(`${arg} needs a value`);
-    const [key, kind] = spec;
+    const [key, kind] = option;
     if (kind === 'text') {
       opts[key] = raw;
     } else {

@@ -29,7 +29,8 @@ namespace {
 engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string& path,
                                         net::HttpRequest request) {
     auto [future, resolve] = engine::MakeFuture<ApiAnswer>();
-    http.Send(std::move(request), [resolve, path](net::HttpResponse response) {
+    // An init-capture: clang 14 cannot capture a structured binding by name.
+    http.Send(std::move(request), [resolve = resolve, path](net::HttpResponse response) {
         ApiAnswer answer = ApiExchange::ReadEnvelope(response);
         if (!answer.received) {
             spdlog::info("api {}: no answer ({})", path, answer.error);

@@ -267,8 +267,8 @@ std::u16string CheckUnits(std::u16string_view d) {
     };
     for (uint32_t i = 0; i < letters.size(); ++i) {
         uint32_t v = 0;
-        // The original takes a single-precision product with 0.25 and truncates; for these
-        // magnitudes that is exactly a division by 4.
+        // The rule is a single-precision product with 0.25, truncated; for these magnitudes
+        // that is exactly a whole-number division by 4.
         for (char16_t u : d) {
             v = (v + i + u + next()) / 4;
         }

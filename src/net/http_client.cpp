@@ -431,8 +431,9 @@ engine::Future<HttpResponse> HttpClient::DownloadPicture(const std::string& url,
                                                          const std::string& imageName) {
     auto [future, resolve] = engine::MakeFuture<HttpResponse>();
     engine::Engine* engine = &impl_->engine;
+    // An init-capture: clang 14 cannot capture a structured binding by name.
     Send(HttpRequest{HttpRequest::Kind::Get, url, {}, {}},
-         [engine, imageName, resolve](HttpResponse response) {
+         [engine, imageName, resolve = resolve](HttpResponse response) {
              if (response.Ok()) {
                  std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
                  if (auto image = engine->Images().Decode(bytes)) {

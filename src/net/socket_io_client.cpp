@@ -378,7 +378,8 @@ void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json
 engine::Future<nlohmann::json> SocketIoClient::EmitWithAck(const std::string& event,
                                                            const nlohmann::ordered_json& data) {
     auto [future, resolve] = engine::MakeFuture<nlohmann::json>();
-    Emit(event, data, [resolve](const nlohmann::json& answer) { resolve(answer); });
+    // An init-capture: clang 14 cannot capture a structured binding by name.
+    Emit(event, data, [resolve = resolve](const nlohmann::json& answer) { resolve(answer); });
     return future;
 }
 

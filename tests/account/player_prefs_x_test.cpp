@@ -54,6 +54,33 @@ TEST_F(PlayerPrefsXTest, StoredFormsMatchTheFormat) {
     }
 }
 
+// Stored forms recomputed by hand from the format (keystream, cursor over the mixing text,
+// Base64 of UTF-8) under device keys of other lengths than the main suite's.
+TEST_F(PlayerPrefsXTest, StoredFormsUnderOtherDeviceKeys) {
+    struct Case {
+        const char* deviceKey;
+        const char* value;
+        const char* entry;
+        const char* check;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"DEVICE-1234", "hello", "auth_key", "GPRWQBPIBZ", "R1BSV1FCUElCWgwAGgUM"},
+        {"abcdef0123456789", "Zo\xc3\xab \xf0\x9f\x98\x80 \xe2\x82\xb9", "username", "NEIPKZSKBE",
+         "TkVJUEtaU0tCRS0bwp5S8KOpsAbigp4="},
+        {"device-id-xyz", "12.5", "wallet", "HHHWULUBRW", "SEhIV1VMVUJSV1JQX1s="},
+        {"k", "1", "_vibration", "CTVONTWHET", "Q1RWT05UV0hFVHc="},
+    };
+    for (const auto& c : cases) {
+        PlayerPrefsX::SetKey(c.deviceKey);
+        EXPECT_EQ(PlayerPrefsX::CheckValue(std::string(c.value) + c.entry), c.check) << c.entry;
+        EXPECT_EQ(PlayerPrefsX::Encrypt(c.value, c.entry), c.stored) << c.entry;
+        PlayerPrefsX::SetString(c.entry, c.value);
+        EXPECT_EQ(store.GetString(c.entry), c.stored) << c.entry;
+        EXPECT_EQ(PlayerPrefsX::GetString(c.entry), c.value) << c.entry;
+    }
+}
+
 TEST_F(PlayerPrefsXTest, TextsRoundTripThroughTheStore) {
     const std::string texts[] = {
         "a",

@@ -61,6 +61,26 @@ TEST(TitleChecks, SignupIsSentTrimmed) {
     EXPECT_EQ(sent.referralCode, "RK1");
 }
 
+TEST(TitleChecks, UnicodeWhiteSpaceIsTrimmedLikeAsciiSpace) {
+    struct Case {
+        const char* typed;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"  9876543210\t", "9876543210"},
+        {"\u00A09876543210\u00A0", "9876543210"},
+        {"\u3000ravi\u2003\u202F", "ravi"},
+        {"ravi\u00A0kumar", "ravi\u00A0kumar"},
+        {"\u00A0 \u2009", ""},
+        // A zero-width space is no white space; an "é" ends in a byte no space ends with.
+        {"\u200Bravi", "\u200Bravi"},
+        {"caf\u00E9", "caf\u00E9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(account::TrimWhitespace(c.typed), c.sent) << c.typed;
+    }
+}
+
 TEST(TitleChecks, FacebookFormNeedsOneOfTheFourMainInputs) {
     EXPECT_EQ(CheckFacebookSignupForm({"", "", "", "REF1", ""}), "Please check the inputs");
     EXPECT_EQ(CheckFacebookSignupForm({"", "", "", "", "ravi"}), "");

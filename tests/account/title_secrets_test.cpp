@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "account/title_screen_scene.h"
 #include "title_fixture.h"
 
 using namespace titletest;
@@ -92,4 +93,34 @@ TEST_F(TitleLogQuiet, NoPasswordOrTokenReachesTheLog) {
     EXPECT_NE(log.str().find("profile answer ignored"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("pw-very-secret"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("tok-very-secret"), std::string::npos) << log.str();
+}
+
+class TitleRememberedLogin : public TitleFixture {};
+
+TEST_F(TitleRememberedLogin, AnOlderPasswordLeavesTheProfileOnlyOnceTheSecretStoreKeepsIt) {
+    class RefusingSecrets final : public platform::SecretStore {
+      public:
+        std::string Get(const std::string&) override { return {}; }
+        bool Set(const std::string&, const std::string&) override { return false; }
+        void Remove(const std::string&) override {}
+        bool IsSystemStore() const override { return true; }
+    };
+    account::RememberedLogin::SetPassword("older-pw");
+    RefusingSecrets refusing;
+    account::MovePasswordToSecretStore(engine, refusing);
+    EXPECT_EQ(account::RememberedLogin::Password(), "older-pw");
+
+    account::MovePasswordToSecretStore(engine, *secrets);
+    EXPECT_EQ(secrets->values["password"], "older-pw");
+    EXPECT_EQ(account::RememberedLogin::Password(), "");
+}
+
+TEST_F(TitleRememberedLogin, RememberedLoginKeepsItsValueWhenSetEmpty) {
+    Build(false);
+    menu->SetMobile("9876543210");
+    menu->SetPassword("pw-1");
+    menu->SetMobile("");
+    menu->SetPassword("");
+    EXPECT_EQ(menu->Mobile(), "9876543210");
+    EXPECT_EQ(menu->Password(), "pw-1");
 }

@@ -83,6 +83,22 @@ TEST_F(TitleSignin, UnverifiedLoginEndsOnOtpWithCountdown) {
     EXPECT_EQ(socket->Count("join"), 1);
 }
 
+TEST_F(TitleSignin, OtpConfirmationWithAnUnreadableProfileIsDroppedWhole) {
+    menu->Slide(menu->OtpUI, TitleScreen::Axis::X, 0, 0);
+    menu->txtOptinfo->text = "OTP sent";
+    menu->inpOtp->SetText("1234");
+    menu->Action_Otp_Ok();
+    nlohmann::json data = Profile();
+    data.erase("main_wallet");
+    ASSERT_TRUE(api->Answer("/otp_verify", Envelope(1, "Mobile number verified", data)));
+    Settle();
+    EXPECT_EQ(menu->txtOptinfo->text, "OTP sent");
+    EXPECT_TRUE(Shown(menu->OtpUI));
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_TRUE(feedback->hudShown) << "left to the indicator's watchdog";
+    EXPECT_NE(GameDefaults::USERNAME(), "ravi_k");
+}
+
 TEST_F(TitleSignin, ResendCountdownOnTheVirtualClock) {
     double t0 = engine.Now();
     menu->Action_Otp_Resend();
@@ -459,4 +475,114 @@ TEST_F(TitleSignin, UnreadableAcknowledgementsLeaveTheSessionUnregistered) {
     socket->Fire("broadcast_count", nullptr);
     socket->Fire("broadcast_count", nlohmann::json::array({"7"}));
     EXPECT_EQ(menu->txtOnlinePlayerCount->text, "0");
+}
+
+namespace {
+
+// The sign-in requests as the endpoints read them.
+class TitleRequests : public TitleFixture {
+  protected:
+    static std::vector<std::string> Names(const SentRequest& r) {
+        std::vector<std::string> names;
+        for (const auto& part : r.parts) {
+            if (auto* f = std::get_if<net::FormField>(&part)) {
+                names.push_back(f->name);
+            } else {
+                names.push_back(std::get<net::FilePart>(part).name);
+            }
+        }
+        return names;
+    }
+};
+
+const std::vector<std::string> kDevice = {"deviceName", "deviceModel", "os", "processorType",
+                                          "systemMemorySize"};
+
+std::vector<std::string> With(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+}  // namespace
+
+TEST_F(TitleRequests, RequestFieldsInTheirEndpointOrder) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    GameDefaults::SetUSERID("100042");
+    Build();
+    ASSERT_NE(api->Pending("/auto_login"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/auto_login")), (std::vector<std::string>{"token"}));
+    api->Answer("/auto_login", Envelope(1, "ok", Profile(false)));
+    Settle(0.1);
+    // The automatic OTP request after a restored session carries no session-data.
+    ASSERT_NE(api->Pending("/send_otp"), nullptr);
+    EXPECT_FALSE(api->Pending("/send_otp")->sessionData);
+    api->Answer("/send_otp", Envelope(1, "sent"));
+    Settle();
+
+    menu->inploginPhone->SetText("9876543210");
+    menu->inploginpass->SetText("pw");
+    menu->Action_Login();
+    ASSERT_NE(api->Pending("/login"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/login")),
+              With({"mobile_no", "password", "device_id", "platform", "onesignal_id"}, kDevice));
+
+    menu->tglSinupT_C->SetIsOn(true);
+    menu->inpsignusername->SetText("ravi_k");
+    menu->Action_SignUp();
+    Settle(0.1);
+    ASSERT_NE(api->Pending("/signup"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/signup")),
+              With({"password", "email", "mobile_no", "name", "app_version", "referral_code",
+                    "username", "profile_pic", "platform", "device_id", "onesignal_id"},
+                   kDevice));
+    api->Answer("/signup", Envelope(0, "no"));
+
+    menu->inpfbname->SetText("Ravi");
+    menu->Action_FB_Signup();
+    Settle(0.1);
+    ASSERT_NE(api->Pending("/signup"), nullptr);
+    // The push id "ABC" stored by the sign-in requests above is sent.
+    EXPECT_EQ(Names(*api->Pending("/signup")),
+              With({"email", "mobile_no", "name", "app_version", "referral_code", "username",
+                    "profile_pic", "platform", "device_id", "onesignal_id"},
+                   kDevice));
+
+    menu->tglFBSinupT_C->SetIsOn(true);
+    menu->FacebookLoginProcess();
+    ASSERT_NE(api->Pending("/fb_login"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/fb_login")),
+              With({"app_version", "device_id", "onesignal_id", "platform"}, kDevice));
+
+    menu->inpOtp->SetText("1234");
+    menu->Action_Otp_Ok();
+    ASSERT_NE(api->Pending("/otp_verify"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/otp_verify")),
+              (std::vector<std::string>{"token", "numeric_id", "otp"}));
+
+    menu->Action_Otp_Resend();
+    ASSERT_NE(api->Pending("/send_otp"), nullptr);
+    EXPECT_TRUE(api->Pending("/send_otp")->sessionData);
+    EXPECT_EQ(Names(*api->Pending("/send_otp")), (std::vector<std::string>{"token"}));
+
+    menu->inpforgotMobileNo->SetText("9876543210");
+    menu->Action_Forgot_SentOTP();
+    Settle(0.7);
+    ASSERT_NE(api->Pending("/get-otp"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/get-otp")), (std::vector<std::string>{"mobile_no"}));
+
+    menu->inpForgotOtp->SetText("1234");
+    menu->ForgotinpCPNewPws1->SetText("newpw");
+    menu->ForgotinpCPNewPws2->SetText("newpw");
+    menu->Action_ChangePassOtp();
+    ASSERT_NE(api->Pending("/otp-pass-reset"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/otp-pass-reset")),
+              (std::vector<std::string>{"mobile_no", "otp", "password"}));
+
+    menu->inpCPOldPws->SetText("old");
+    menu->inpCPNewPws1->SetText("newpw");
+    menu->inpCPNewPws2->SetText("newpw");
+    menu->Action_Change_Password();
+    ASSERT_NE(api->Pending("/password_update"), nullptr);
+    EXPECT_EQ(Names(*api->Pending("/password_update")),
+              (std::vector<std::string>{"token", "old_password", "new_password"}));
 }

@@ -70,6 +70,22 @@ TEST_F(TitleStart, AutoLoginOutcomes) {
     }
 }
 
+TEST_F(TitleStart, UnreadableProfileAtStartLandsOnTheTitleNotAnEmptyMenu) {
+    GameDefaults::SetAUTH_KEY("tok-1");
+    Build();
+    nlohmann::json data = Profile();
+    data.erase("username");
+    ASSERT_TRUE(api->Answer("/auto_login", Envelope(1, "ok", data)));
+    Settle();
+    EXPECT_TRUE(Shown(menu->TitleUI));
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_FALSE(feedback->hudShown);
+    EXPECT_EQ(api->Count("/app_version"), 1) << "the finish step ran";
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-1");
+    engine.RunFor(3);
+    EXPECT_EQ(socket->Count("join"), 0);
+}
+
 TEST_F(TitleStart, VerifiedSessionRegistersOnTheSocketTwoSecondsLater) {
     SignedInBefore();
     Build();

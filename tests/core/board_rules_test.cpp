@@ -181,6 +181,43 @@ TEST_F(BoardTest, LayoutFindsTokensWhateverCopyOfTheTypeNameTheyReport) {
     EXPECT_EQ(other->Size().x, two[1].size);
 }
 
+// Five or more tokens on a square are grouped by their owner's seat position (PlayerID), which
+// is what a rotated seat list changes, not by the seat the token was drawn for.
+TEST_F(BoardTest, CrowdedSquareGroupsByOwnerSeatPosition) {
+    // Owners as a rotation by one would set them: drawn seat s belongs to position (s + 1) % 4.
+    for (int s = 0; s < kSeats; ++s) {
+        for (Player& p : board.Game[static_cast<size_t>(s)]->Player) {
+            p.PlayerID = (s + 1) % kSeats;
+        }
+    }
+    GridElement& sq = *board.Game[0]->Way[16];
+    const int drawn[] = {0, 0, 0, 1, 1};  // owners 1, 1, 1, 2, 2
+    std::vector<int> next(4, 0);
+    for (int seat : drawn) {
+        Player& p = board.Token(seat, next[static_cast<size_t>(seat)]++);
+        p.IsActive = true;
+        sq.Players.push_back(&p);
+        Reparent(*p.view, *sq.node);
+    }
+    board.setChild.SetGridChild(sq);
+    const auto& four = board.setChild.FourPlayer;
+    engine::Vec2 half = sq.node->Size() * 0.5f;
+    for (size_t i = 0; i < sq.Players.size(); ++i) {
+        const Player& p = *sq.Players[i];
+        const TokenNode& t = *p.view;
+        float cx = t.Position().x + t.Size().x / 2 - half.x;
+        float cy = half.y - (t.Position().y + t.Size().y / 2);
+        EXPECT_FLOAT_EQ(cx, four[static_cast<size_t>(p.PlayerID)].offset.x) << "arrival " << i;
+        // Owner 1 starts at 21, owner 2 at -21; each earlier arrival of the owner 5 further.
+        int later = 0;
+        for (size_t j = i + 1; j < sq.Players.size(); ++j) {
+            later += sq.Players[j]->PlayerID == p.PlayerID ? 1 : 0;
+        }
+        EXPECT_FLOAT_EQ(cy, (p.PlayerID < 2 ? 21.0f : -21.0f) + 5.0f * static_cast<float>(later))
+            << "arrival " << i;
+    }
+}
+
 TEST_F(BoardTest, SetMeAsStartSendsTheTokenHome) {
     Player& p = board.Token(1, 2);
     Put(1, 2, Sq(1, 30));

@@ -69,6 +69,18 @@ TEST(EngineIoPacketTest, RefusesBadHandshakes) {
     }
 }
 
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']');
+}
+
+TEST(EngineIoPacketTest, OpenPacketNestingIsLimitedLikeEveryOtherPacket) {
+    std::string error;
+    std::string base = R"({"sid":"a","pingInterval":1,"pingTimeout":1,"x":)";
+    EXPECT_TRUE(DecodeEngineIoOpen(base + Nested(10) + "}", &error));
+    EXPECT_FALSE(DecodeEngineIoOpen(base + Nested(1000) + "}", &error));
+}
+
 // The payloads after the Engine.IO "4", as the Socket.IO protocol documents them.
 TEST(SocketIoPacketTest, DecodesTheDocumentedPackets) {
     struct Case {
@@ -190,6 +202,14 @@ TEST(SocketIoPacketTest, EncodedEventsDecodeBack) {
     ASSERT_TRUE(packet) << error;
     EXPECT_EQ(packet->id, 99u);
     EXPECT_EQ(packet->data, json::parse(R"(["round",{"n":1},"two",3.5,null])"));
+}
+
+TEST(SocketIoPacketTest, ValuesThatAreNotJsonAreNotSendable) {
+    ordered_json discarded(ordered_json::value_t::discarded);
+    EXPECT_FALSE(IsSendableJson(discarded));
+    EXPECT_FALSE(IsSendableJson(ordered_json::array({1, discarded})));
+    EXPECT_FALSE(IsSendableJson(ordered_json{{"a", ordered_json{{"b", discarded}}}}));
+    EXPECT_TRUE(IsSendableJson(ordered_json{{"a", ordered_json::array({1, "x", nullptr})}}));
 }
 
 TEST(SocketIoPacketTest, ParsesSocketUrls) {

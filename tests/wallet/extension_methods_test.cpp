@@ -32,6 +32,36 @@ TEST(ConvertToCurrencyTest, IntegerAndFloatFigures) {
     EXPECT_EQ(ExtensionMethods::ConvertToCurrency(-1234.5f), "-1,234");
 }
 
+// Figures recomputed from the rules (single-precision quotient widened to double, half to even)
+// beyond the documented table: apparent halves on both sides and the integer limits.
+TEST(ConvertToCurrencyTest, CurrencyFiguresAroundHalves) {
+    struct Case {
+        int32_t amount;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1450, "1.5K"},       {1550, "1.5K"},      {2050, "2K"},
+        {105000, "1.05L"},    {1005000, "10.05L"}, {125000, "1.25L"},
+        {12500000, "1.25Cr"}, {999999, "10L"},     {1999999, "20L"},
+        {16777217, "1.68Cr"}, {44999, "45K"},      {-2147483647 - 1, "-2,147,483,648"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtensionMethods::ConvertToCurrency(c.amount), c.text) << c.amount;
+    }
+    struct FloatCase {
+        float amount;
+        const char* text;
+    };
+    const FloatCase floats[] = {
+        {999.9f, "999"},       {1049.99f, "1K"}, {1250.0f, "1.2K"},
+        {0.5f, "0"},           {-0.5f, "0"},     {99999.5f, "100K"},
+        {123456.78f, "1.23L"}, {1e9f, "100Cr"},  {-1234.5f, "-1,234"},
+    };
+    for (const auto& c : floats) {
+        EXPECT_EQ(ExtensionMethods::ConvertToCurrency(c.amount), c.text) << c.amount;
+    }
+}
+
 TEST(ConvertToIndianTest, IntegerAndFloatFigures) {
     struct Case {
         int32_t amount;
@@ -58,6 +88,23 @@ TEST(ConvertToIndianTest, IntegerAndFloatFigures) {
     EXPECT_EQ(ExtensionMethods::ConvertToIndian(123456.78f), "1,23,456");
     EXPECT_EQ(ExtensionMethods::ConvertToIndian(-99999.9f), "-99,999");
     EXPECT_EQ(ExtensionMethods::ConvertToIndian(-0.5f), "0");
+}
+
+TEST(ConvertToIndianTest, IndianGrouping) {
+    struct Case {
+        int32_t amount;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12345, "12,345"},
+        {100000, "1,00,000"},
+        {2147483647, "2,14,74,83,647"},
+        {-12345, "-12,345"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtensionMethods::ConvertToIndian(c.amount), c.text) << c.amount;
+    }
+    EXPECT_EQ(ExtensionMethods::ConvertToIndian(-99999.9f), "-99,999");
 }
 
 TEST(FromUnixTimeTest, MillisecondsInLocalTime) {
@@ -96,6 +143,14 @@ TEST(JsonToStringTest, BothForms) {
     EXPECT_EQ(ExtensionMethods::JsonToString("abc", ""), "a");
     EXPECT_EQ(ExtensionMethods::JsonToString("a1b22c", "[0-9]+"), "b");
     EXPECT_EQ(ExtensionMethods::JsonToString("a(b", "("), "") << "an invalid pattern";
+}
+
+// A split puts only the groups that took part in a match among the pieces; an alternative that
+// captured nothing adds no empty piece.
+TEST(JsonToStringTest, SplitSkipsGroupsThatDidNotTakePart) {
+    EXPECT_EQ(ExtensionMethods::JsonToString("a,b;c", "(;)|,"), "b");
+    EXPECT_EQ(ExtensionMethods::JsonToString("a;b,c", "(;)|,"), ";");
+    EXPECT_EQ(ExtensionMethods::JsonToString("a=b", "(x)?(=)"), "=");
 }
 
 TEST(RoundCropTest, KeepsOnlyPixelsStrictlyInsideTheCircle) {
