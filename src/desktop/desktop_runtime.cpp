@@ -13,6 +13,7 @@
 #include "desktop/image_decoder.h"
 #include "desktop/mixer_audio_output.h"
 #include "desktop/sdl_device_services.h"
+#include "desktop/sdl_library.h"
 #include "desktop/sdl_painter.h"
 #include "desktop/view_mapping.h"
 #include "engine/engine.h"
@@ -351,7 +352,7 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     }
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!asked && (driver == "offscreen" || driver == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        QuitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error(
             "the display named by DISPLAY or WAYLAND_DISPLAY could not be opened");
     }
@@ -362,7 +363,7 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
                          std::max(options.width, 1), std::max(options.height, 1), flags);
     if (s.window == nullptr) {
         std::string error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        QuitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("cannot open the window: " + error);
     }
     SDL_SetWindowMinimumSize(s.window, 180, 320);
@@ -375,7 +376,7 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     if (s.renderer == nullptr) {
         std::string error = SDL_GetError();
         SDL_DestroyWindow(s.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        QuitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("cannot draw in the window: " + error);
     }
     SDL_RendererInfo info{};
@@ -422,7 +423,7 @@ DesktopRuntime::~DesktopRuntime() {
     s.painter.reset();
     SDL_DestroyRenderer(s.renderer);
     SDL_DestroyWindow(s.window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    QuitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool DesktopRuntime::PumpEvents() {

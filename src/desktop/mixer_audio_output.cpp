@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "desktop/clip_synth.h"
+#include "desktop/sdl_library.h"
 
 namespace desktop {
 
@@ -60,7 +61,7 @@ MixerAudioOutput::MixerAudioOutput(std::vector<std::string> soundDirs)
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         spdlog::warn("sound off: no audio device ({})", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitSdlSubsystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_AllocateChannels(kEffectChannels);
@@ -78,7 +79,7 @@ MixerAudioOutput::~MixerAudioOutput() {
     }
     music_.clear();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitSdlSubsystem(SDL_INIT_AUDIO);
 }
 
 std::string MixerAudioOutput::FindFile(std::string_view clip) const {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "desktop/sdl_library.h"
+
 namespace desktop {
 
 bool IsOpenableUrl(const std::string& url) {
@@ -46,7 +48,7 @@ SdlDeviceServices::~SdlDeviceServices() {
         SDL_HapticClose(haptic_);
     }
     if (hapticSubsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+        QuitSdlSubsystem(SDL_INIT_HAPTIC);
     }
 }
 

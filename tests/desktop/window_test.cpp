@@ -116,6 +116,10 @@ TEST(WindowTest, DrawsAndTapsInARealX11Window) {
         runtime.PumpEvents();
         EXPECT_EQ(screen.clicks, 1);
     }
+    // SDL itself is shut down with the window (its hints are cleared only then), so what it
+    // loaded does not outlive it.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    EXPECT_EQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), nullptr);
     std::remove(path.c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
