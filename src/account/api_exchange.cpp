@@ -4,6 +4,7 @@
 
 #include "account/app_settings.h"
 #include "account/game_defaults.h"
+#include "engine/engine.h"
 
 namespace account {
 
@@ -26,6 +27,22 @@ ApiAnswer ApiExchange::ReadEnvelope(const net::HttpResponse& response) {
 
 namespace {
 
+// A request that got no answer at all (refused, unresolved, timed out) leaves the panel that made
+// it waiting for the loading indicator's watchdog; the player is told at once why. One notice
+// while it is on screen, however many requests fail together.
+void TellUnreachable() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr) {
+        return;
+    }
+    for (const std::string& showing : engine->GetToasts().Showing()) {
+        if (showing == ApiExchange::kUnreachable) {
+            return;
+        }
+    }
+    engine->GetToasts().Show(ApiExchange::kUnreachable, 3.0);
+}
+
 engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string& path,
                                         net::HttpRequest request) {
     auto [future, resolve] = engine::MakeFuture<ApiAnswer>();
@@ -34,6 +51,9 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
         ApiAnswer answer = ApiExchange::ReadEnvelope(response);
         if (!answer.received) {
             spdlog::info("api {}: no answer ({})", path, answer.error);
+            if (response.unreachable) {
+                TellUnreachable();
+            }
         } else if (!answer.isJsonObject) {
             spdlog::info("api {}: answer {} is not an envelope, ignored", path, answer.httpStatus);
         } else {

@@ -21,6 +21,10 @@ class ApiExchange {
     ApiExchange(net::HttpClient& http, const AppSettings& settings)
         : http_(http), settings_(settings) {}
 
+    // The notice shown when a request got no answer because the server could not be reached.
+    static constexpr const char* kUnreachable =
+        "Cannot reach the game server. Check your connection and try again.";
+
     // APIURL followed by the endpoint path ("/login"), with exactly one slash between them.
     static std::string Url(const AppSettings& settings, const std::string& path);
 

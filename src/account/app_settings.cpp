@@ -62,6 +62,9 @@ bool AppSettings::LoadFile(const std::string& path, std::string& error) {
     if (auto it = config.find("ISDeveloperMode"); it != config.end() && it->is_boolean()) {
         ISDeveloperMode = it->get<bool>();
     }
+    if (auto it = config.find("facebookLogin"); it != config.end() && it->is_boolean()) {
+        facebookLogin = it->get<bool>();
+    }
     return true;
 }
 

@@ -31,6 +31,9 @@ struct AppSettings {
     std::string howToVideoUrl = "http://127.0.0.1:8080/how_to_play.mp4";
     // The update package and, beside it with ".sha256" appended, its published SHA-256.
     std::string updatePackageUrl = "http://127.0.0.1:8080/downloads/kavimbo.apk";
+    // Shows the title's Facebook button. Off on the desktop, where no identity provider exists:
+    // the button could only start a loading indicator that ends in the no-connection panel.
+    bool facebookLogin = false;
 
     // What the command line may set; unset fields keep the file's or the default value.
     struct Overrides {

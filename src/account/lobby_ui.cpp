@@ -61,19 +61,20 @@ engine::Node* BuildLobbyUI(TitleScreen& menu, engine::Node& parent) {
     menu.txtWinBalance.push_back(win->Weak());
     menu.txtTotalBalance.push_back(total->Weak());
 
-    // Live online count with a green presence dot.
+    // Live online count with a presence dot: green while the socket is connected, grey not.
     auto* online = lobby->Add<engine::Node>("OnlineRow");
     online->SetRect({kMargin, 760, kContentWidth, 90});
     online->SetColor({255, 255, 255, 20});
     online->cornerRadius = 45;
-    online->onDraw = [](engine::Painter& painter, const engine::Node& node) {
-        painter.FillCircle({50, 45}, 16, kGreen.WithAlpha(node.EffectiveAlpha()));
+    online->onDraw = [&menu](engine::Painter& painter, const engine::Node& node) {
+        engine::Color dot = menu.LobbyOnline() ? kGreen : kMutedInk;
+        painter.FillCircle({50, 45}, 16, dot.WithAlpha(node.EffectiveAlpha()));
     };
     MakeText(*online, "txtOnlineCaption", "Players online", {90, 0, 600, 90}, kBodyFont, kOnDark,
              engine::TextAlign::Left);
-    menu.txtOnlinePlayerCount =
-        MakeText(*online, "txtOnlinePlayerCount", "0", {kContentWidth - 340, 0, 300, 90},
-                 kHeadingFont, kGold, engine::TextAlign::Right, true);
+    menu.txtOnlinePlayerCount = MakeText(*online, "txtOnlinePlayerCount", TitleScreen::kNoCount,
+                                         {kContentWidth - 340, 0, 300, 90}, kHeadingFont, kMutedInk,
+                                         engine::TextAlign::Right, true);
 
     // Match record and referral code.
     engine::Node* stats = MakeCard(*lobby, "StatsCard", 880, 200);

@@ -106,11 +106,17 @@ void TitleScreen::SubscribeSocket() {
         return;
     }
     auto& s = *services_.socket;
-    listeners_.push_back(s.On("connect", [this](const nlohmann::json&) { OnConnect(); }));
-    listeners_.push_back(
-        s.On("disconnect", [this](const nlohmann::json&) { ISRegistred = false; }));
+    listeners_.push_back(s.On("connect", [this](const nlohmann::json&) {
+        ShowLobbyConnection(true);
+        OnConnect();
+    }));
+    listeners_.push_back(s.On("disconnect", [this](const nlohmann::json&) {
+        ISRegistred = false;
+        ShowLobbyConnection(false);
+    }));
     listeners_.push_back(
         s.On("broadcast_count", [this](const nlohmann::json& args) { Onbroadcast_count(args); }));
+    ShowLobbyConnection(s.Connected());
 }
 
 void TitleScreen::UnsubscribeSocket() {

@@ -238,6 +238,11 @@ class TitleScreen {
     engine::Text* txtFbLoginFalied = nullptr;
     // Lobby and profile displays; every label that shows a value (they may be anywhere).
     engine::Text* txtOnlinePlayerCount = nullptr;
+    // The lobby's presence dot and count follow the socket: green with the last count while it
+    // is connected, grey with "–" while it is not (a count from before a drop is no count).
+    static constexpr const char* kNoCount = "–";
+    bool LobbyOnline() const { return lobbyOnline_; }
+    void ShowLobbyConnection(bool connected);
     std::vector<engine::NodeRef> txtusername;
     std::vector<engine::NodeRef> txtfullname;
     std::vector<engine::NodeRef> txtmyrefercode;
@@ -301,6 +306,7 @@ class TitleScreen {
     bool ReadServerTime(const nlohmann::json& ack);
     void OnConnect();
     void Onbroadcast_count(const nlohmann::json& args);
+    bool lobbyOnline_ = false;
     // The device fields of the sign-in and sign-up requests, each in its endpoint's order.
     enum class DeviceFieldSet { Login, Signup, FacebookSignup, FacebookLogin };
     void AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFieldSet set) const;

@@ -64,10 +64,12 @@ void TitleScreen::BuildLayout(engine::Node& root) {
                     {kMargin, 1180 + kButtonHeight + kGap, kContentWidth, kButtonHeight},
                     ButtonKind::Secondary),
          [this] { Action_SignupOpen(); });
-    Bind(MakeButton(*TitleUI, "btnFacebook", "CONTINUE WITH FACEBOOK", "Action_FbLogin",
-                    {kMargin, 1180 + 2 * (kButtonHeight + kGap), kContentWidth, kButtonHeight},
-                    ButtonKind::Facebook),
-         [this] { Action_FbLogin(); });
+    auto* facebook =
+        MakeButton(*TitleUI, "btnFacebook", "CONTINUE WITH FACEBOOK", "Action_FbLogin",
+                   {kMargin, 1180 + 2 * (kButtonHeight + kGap), kContentWidth, kButtonHeight},
+                   ButtonKind::Facebook);
+    Bind(facebook, [this] { Action_FbLogin(); });
+    facebook->SetActive(services_.settings.facebookLogin);
     txtFbLoginFalied = MakeInfo(*TitleUI, "txtFbLoginFalied", 1180 + 3 * (kButtonHeight + kGap));
 
     LoginUI = MakeScreen(root, "LoginUI");

@@ -7,6 +7,7 @@
 #include "account/title_screen.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -153,6 +154,15 @@ void TitleScreen::Onbroadcast_count(const nlohmann::json& args) {
     const nlohmann::json& payload = args.is_array() && !args.empty() ? args[0] : args;
     if (std::optional<int> count = FieldInt(payload, "count"); count && txtOnlinePlayerCount) {
         txtOnlinePlayerCount->text = std::to_string(*count);
+        txtOnlinePlayerCount->textColor = ui::style::kGold;
+    }
+}
+
+void TitleScreen::ShowLobbyConnection(bool connected) {
+    lobbyOnline_ = connected;
+    if (!connected && txtOnlinePlayerCount) {
+        txtOnlinePlayerCount->text = kNoCount;
+        txtOnlinePlayerCount->textColor = ui::style::kMutedInk;
     }
 }
 

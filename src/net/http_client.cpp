@@ -242,6 +242,11 @@ struct HttpClient::Impl {
         } else if (result != CURLE_OK) {
             response.error =
                 transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
+            response.unreachable =
+                result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+                result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_OPERATION_TIMEDOUT ||
+                result == CURLE_GOT_NOTHING || result == CURLE_SEND_ERROR ||
+                result == CURLE_RECV_ERROR;
         }
         if (transfer->file) {
             std::string fileError = transfer->CompleteFile(response.Ok());

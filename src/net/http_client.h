@@ -47,6 +47,9 @@ struct HttpResponse {
     // The transport failure (no connection, refused certificate, cancelled), empty when an
     // answer arrived.
     std::string error;
+    // The failure was that the server could not be reached (no route, refused, unresolved,
+    // nothing answered), as opposed to a refused certificate, a cancel or a local fault.
+    bool unreachable = false;
     bool Ok() const { return error.empty() && statusCode >= 200 && statusCode < 300; }
 };
 

@@ -183,6 +183,25 @@ TEST_F(ApiExchangeTest, PostsToTheBaseAndReadsTextStatus) {
     EXPECT_EQ(abandoned.body, "<html>maintenance</html>");
     EXPECT_FALSE(store.HasKey("username")) << "an abandoned answer changed the store";
     EXPECT_EQ(store.saves, 0);
+    EXPECT_TRUE(engine.GetToasts().History().empty()) << "the server was reached";
+}
+
+// A server nobody answers at: the player is told so at once, once for requests failing together.
+TEST_F(ApiExchangeTest, AServerThatCannotBeReachedIsToldOnce) {
+    std::string url;
+    {
+        testsupport::HttpTestServer gone(
+            [](const auto&) { return testsupport::HttpTestServer::Reply{}; });
+        url = gone.Url("/");
+    }
+    settings.APIURL = url;
+    net::HttpClient http(engine);
+    ApiExchange api(http, settings);
+    auto first = api.Post("/login", {ApiExchange::Token()});
+    auto second = api.Post("/app_version", {});
+    EXPECT_FALSE(Await(first).received);
+    EXPECT_FALSE(Await(second).received);
+    EXPECT_EQ(engine.GetToasts().History(), std::vector<std::string>{ApiExchange::kUnreachable});
 }
 
 TEST_F(ApiExchangeTest, AppVersionFromTheDevServer) {

@@ -267,6 +267,7 @@ class TitleFixture : public ::testing::Test {
         services.picker = picker;
         services.saveScreenshot = saveScreenshot;
         services.picturesDir = picturesDir;
+        services.settings = settings;
         return services;
     }
 
@@ -300,6 +301,7 @@ class TitleFixture : public ::testing::Test {
     std::shared_ptr<platform::ImagePicker> picker;
     std::function<bool(const std::string&)> saveScreenshot;
     std::string picturesDir;
+    account::AppSettings settings;
     engine::Node* root = nullptr;
     std::unique_ptr<account::TitleScreen> menu;
     std::vector<int> loadedScenes;

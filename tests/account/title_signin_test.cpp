@@ -357,6 +357,20 @@ TEST_F(TitleSignin, FacebookExchange) {
     EXPECT_EQ(signup->Field("onesignal_id"), "ABC");
 }
 
+// The desktop has no identity provider: a Facebook tap could only end in the watchdog's
+// no-connection panel, so the button shows only where a deployment turns it on.
+TEST_F(TitleSignin, TheFacebookButtonShowsOnlyWhenTurnedOn) {
+    for (bool on : {false, true}) {
+        settings.facebookLogin = on;
+        Build();
+        engine::Node* button = menu->TitleUI->Find("btnFacebook");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Visible(), on);
+        menu.reset();
+        engine.SceneLayer().DestroyChild(root);
+    }
+}
+
 TEST_F(TitleSignin, LobbySession) {
     GameDefaults::SetAUTH_KEY("tok-1");
     // connect registers when the client has a session id; two quick calls both emit.
@@ -375,10 +389,17 @@ TEST_F(TitleSignin, LobbySession) {
     socket->Fire("broadcast_count", nlohmann::json::array({{{"count", "many"}}}));
     EXPECT_EQ(menu->txtOnlinePlayerCount->text, "12");
 
+    EXPECT_TRUE(menu->LobbyOnline());
     socket->Fire("disconnect");
     EXPECT_FALSE(menu->ISRegistred);
+    EXPECT_FALSE(menu->LobbyOnline()) << "the dot goes grey";
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, TitleScreen::kNoCount) << "no stale count";
     socket->Fire("connect");
     EXPECT_EQ(socket->Count("join"), 3);
+    EXPECT_TRUE(menu->LobbyOnline());
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, TitleScreen::kNoCount) << "until a count comes";
+    socket->Fire("broadcast_count", nlohmann::json::array({{{"count", 9}}}));
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, "9");
 
     int before = socket->Count("srever_time");
     engine.NotifyPause(false);
@@ -474,7 +495,7 @@ TEST_F(TitleSignin, UnreadableAcknowledgementsLeaveTheSessionUnregistered) {
     }
     socket->Fire("broadcast_count", nullptr);
     socket->Fire("broadcast_count", nlohmann::json::array({"7"}));
-    EXPECT_EQ(menu->txtOnlinePlayerCount->text, "0");
+    EXPECT_EQ(menu->txtOnlinePlayerCount->text, TitleScreen::kNoCount);
 }
 
 namespace {

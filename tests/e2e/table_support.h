@@ -117,7 +117,8 @@ class TableTest : public signin::SigninTest {
         return seat.ludo
             ->WaitFor(
                 [](const nlohmann::json& d) {
-                    return IsVisible(d, "LobbyUI") && TextOf(d, "txtOnlinePlayerCount") != "0";
+                    std::string count = TextOf(d, "txtOnlinePlayerCount");
+                    return IsVisible(d, "LobbyUI") && count != "0" && count != "–";
                 },
                 25)
             .is_object();
