@@ -17,6 +17,7 @@
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
 #include "wallet/my_account.h"
+#include "wallet/paytm_controller.h"
 #include "wallet/update_profile.h"
 #include "wallet/withdrawal_requests.h"
 

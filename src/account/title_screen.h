@@ -25,6 +25,7 @@ class Toggle;
 
 namespace wallet {
 class MyAccount;
+class PaytmController;
 class UpdateProfile;
 class WithdrawalRequests;
 struct WalletServices;
@@ -274,11 +275,15 @@ class TitleScreen {
     std::string docs;
     static constexpr const char* DefalutProfile = "DefalutProfile";
 
-    // The money screens: the account panel with its histories, payouts and profile completion.
+    // The money screens: the account panel with its histories, payouts, profile completion and
+    // adding money.
     std::unique_ptr<wallet::MyAccount> myAccount;
     std::unique_ptr<wallet::WithdrawalRequests> withdrawals;
     std::unique_ptr<wallet::UpdateProfile> updateProfile;
+    std::unique_ptr<wallet::PaytmController> paytm;
     void Action_MyAccount_Open();
+    // Opens any page address in a web view, with the payment page's outcome handling.
+    void Action_Open_WebView(const std::string& url);
 
     // Balance displays.
     void SetUserWinBalance() { balances.SetUserWinBalance(); }

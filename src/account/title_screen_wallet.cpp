@@ -3,7 +3,10 @@
 #include "account/title_screen.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "platform/platform_services.h"
+#include "platform/web_view.h"
 #include "wallet/my_account.h"
+#include "wallet/paytm_controller.h"
 #include "wallet/update_profile.h"
 #include "wallet/wallet_services.h"
 #include "wallet/withdrawal_requests.h"
@@ -44,6 +47,10 @@ wallet::WalletServices TitleScreen::MoneyServices() {
     money.refreshData = [this] { RefreshData(); };
     money.developerMode = ISDeveloperMode;
     money.sessionData = services_.settings.SESSION_DATA;
+    money.apiUrl = services_.settings.APIURL;
+    if (auto* platform = engine_.AppWide().Get<platform::PlatformServices>()) {
+        money.makeWebView = platform->makeWebView;
+    }
     return money;
 }
 
@@ -56,6 +63,12 @@ void TitleScreen::BuildWalletScreens(engine::Node& root) {
                                                             [this] { withdrawals->ShowChooser(); });
     withdrawals->SetProfileForms(updateProfile.get());
     myAccount->btnWithdraw->onClick = [this] { withdrawals->Action_Open_Withdrwal(); };
+    paytm = std::make_unique<wallet::PaytmController>(root, MoneyServices());
+    myAccount->btnAddMoney->onClick = [this] { paytm->Action_AddWallete_Open(); };
+}
+
+void TitleScreen::Action_Open_WebView(const std::string& url) {
+    paytm->Action_Open_WebView(url);
 }
 
 void TitleScreen::Action_MyAccount_Open() {

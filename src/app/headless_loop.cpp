@@ -9,9 +9,11 @@
 #include "app/script_driver.h"
 #include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
+#include "net/http_client.h"
 #include "platform/image_picker.h"
 #include "platform/pictures_folder.h"
 #include "platform/platform_services.h"
+#include "platform/scripted_web_view.h"
 
 namespace app {
 
@@ -25,6 +27,15 @@ int RunHeadless(engine::Engine& engine, const Options& options) {
     };
     services->picturesDir =
         options.picturesDir.empty() ? platform::PicturesFolder() : options.picturesDir;
+    // Pages are driven over HTTP by the script's web commands.
+    services->makeWebView =
+        [&engine, caFile = options.caFile.value_or("")]() -> std::unique_ptr<platform::WebView> {
+        auto* http = engine.AppWide().Get<net::HttpClient>();
+        if (http == nullptr) {
+            http = engine.AppWide().Offer(std::make_unique<net::HttpClient>(engine, caFile));
+        }
+        return std::make_unique<platform::ScriptedWebView>(engine, *http);
+    };
     engine.AppWide().Offer(std::move(services));
     // The first frame builds scene 0.
     engine.Frame();

@@ -12,6 +12,7 @@
 #include "app/widget_dump.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/scripted_web_view.h"
 
 namespace app {
 
@@ -165,6 +166,9 @@ bool ScriptDriver::Run(const ScriptStep& step) {
         }
         return true;
     }
+    if (v == "web") {
+        return Web(step);
+    }
     if (v == "quit") {
         quit_ = true;
         return true;
@@ -188,6 +192,30 @@ bool ScriptDriver::Tap(const ScriptStep& step) {
                       top ? top->Path() : std::string("nothing"));
     }
     engine_.GetInput().Tap(*node);
+    StepFrame();
+    return true;
+}
+
+// The page in the open web view, as the player would use it.
+bool ScriptDriver::Web(const ScriptStep& step) {
+    platform::ScriptedWebView* view = platform::ScriptedWebView::Current();
+    if (view == nullptr) {
+        return Fail(step, "no web view is open");
+    }
+    const std::string& action = step.args[0];
+    std::string reason;
+    if (action == "type") {
+        reason = view->Type(step.args[1], step.args[2]);
+    } else if (action == "press") {
+        reason = view->Press(step.args[1]);
+    } else if (action == "message") {
+        view->Message(step.args[1]);
+    } else {
+        view->Close();
+    }
+    if (!reason.empty()) {
+        return Fail(step, reason);
+    }
     StepFrame();
     return true;
 }

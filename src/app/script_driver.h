@@ -56,6 +56,7 @@ class ScriptDriver {
     bool Advance(const std::function<bool()>& done, double seconds);
     void StepFrame();
     bool AnyVisible(const std::string& name);
+    bool Web(const ScriptStep& step);
     engine::Node* Target(const ScriptStep& step, const std::string& name, std::string& reason);
 
     bool Tap(const ScriptStep& step);

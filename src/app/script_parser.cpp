@@ -227,6 +227,22 @@ ParsedLine ParseScriptLine(std::string_view text, int line) {
         if (!cursor.AtEnd()) {
             word();
         }
+    } else if (v == "web") {
+        const char* usage = "web type NAME TEXT | web press BUTTON | web message PATH | web close";
+        if (!word()) {
+            return missing(usage);
+        }
+        if (args[0] == "type") {
+            if (!word() || !rest()) {
+                return missing("web type NAME TEXT");
+            }
+        } else if (args[0] == "press" || args[0] == "message") {
+            if (!word()) {
+                return missing(usage);
+            }
+        } else if (args[0] != "close") {
+            return Fail("web: unknown action \"" + args[0] + "\" (type, press, message or close)");
+        }
     } else if (v == "quit") {
     } else {
         return Fail("unknown command \"" + v + "\"");

@@ -7,6 +7,7 @@
 namespace platform {
 
 class ImagePicker;
+class WebView;
 
 // What the front-end (window or headless) offers the game beyond the engine's own services,
 // kept among the app-wide objects.
@@ -17,6 +18,8 @@ struct PlatformServices {
     std::function<bool(const std::string& path)> saveScreenshot;
     // Where screenshots go.
     std::string picturesDir;
+    // A new web view (the payment page); empty where none can be shown.
+    std::function<std::unique_ptr<WebView>()> makeWebView;
 };
 
 }  // namespace platform

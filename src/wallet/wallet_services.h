@@ -8,6 +8,7 @@
 #include "engine/future.h"
 #include "net/api_answer.h"
 #include "net/http_client.h"
+#include "platform/web_view.h"
 
 namespace wallet {
 
@@ -44,6 +45,10 @@ struct WalletServices {
     std::function<void()> refreshData;
     bool developerMode = false;
     std::string sessionData;
+    // The API base URL (it ends in "/"); the payment page lies under it.
+    std::string apiUrl;
+    // A new web view of this platform; null where the platform has none.
+    std::function<std::unique_ptr<platform::WebView>()> makeWebView;
 
     // Null-safe calls, so a test may leave out what it does not watch.
     void ShowHud(const std::string& message) const {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/geometry.h"
+
+namespace platform {
+
+// A web page shown over the game, as a phone's embedded web view: it loads an address, shows
+// its own toolbar and loading spinner, and hands the app every navigation to its message scheme
+// ("ludopay://sucess") as a message whose path is what follows the scheme, without loading it.
+class WebView {
+  public:
+    using MessageHandler = std::function<void(const std::string& path)>;
+    using KeyHandler = std::function<void(int keyCode)>;
+
+    virtual ~WebView() = default;
+    virtual void SetShowSpinnerWhileLoading(bool show) = 0;
+    // The view's frame in the game's logical coordinates (the whole screen for a payment).
+    virtual void SetFrame(engine::Rect frame) = 0;
+    virtual void Load(const std::string& url) = 0;
+    virtual void SetShowToolbar(bool show, bool animated) = 0;
+    virtual void OnMessage(MessageHandler handler) = 0;
+    virtual void OnKey(KeyHandler handler) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void CleanCache() = 0;
+    virtual bool Showing() const = 0;
+};
+
+// The message scheme the payment page navigates to.
+inline constexpr const char* kWebMessageScheme = "ludopay";
+
+}  // namespace platform
