@@ -12,7 +12,7 @@
 #include "app/widget_dump.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
-#include "platform/scripted_web_view.h"
+#include "platform/web_view.h"
 
 namespace app {
 
@@ -198,22 +198,13 @@ bool ScriptDriver::Tap(const ScriptStep& step) {
 
 // The page in the open web view, as the player would use it.
 bool ScriptDriver::Web(const ScriptStep& step) {
-    platform::ScriptedWebView* view = platform::ScriptedWebView::Current();
+    platform::WebView* view = platform::WebView::Current();
     if (view == nullptr) {
         return Fail(step, "no web view is open");
     }
-    const std::string& action = step.args[0];
-    std::string reason;
-    if (action == "type") {
-        reason = view->Type(step.args[1], step.args[2]);
-    } else if (action == "press") {
-        reason = view->Press(step.args[1]);
-    } else if (action == "message") {
-        view->Message(step.args[1]);
-    } else {
-        view->Close();
-    }
-    if (!reason.empty()) {
+    std::string first = step.args.size() > 1 ? step.args[1] : std::string();
+    std::string second = step.args.size() > 2 ? step.args[2] : std::string();
+    if (std::string reason = view->Drive(step.args[0], first, second); !reason.empty()) {
         return Fail(step, reason);
     }
     StepFrame();

@@ -228,7 +228,9 @@ ParsedLine ParseScriptLine(std::string_view text, int line) {
             word();
         }
     } else if (v == "web") {
-        const char* usage = "web type NAME TEXT | web press BUTTON | web message PATH | web close";
+        const char* usage =
+            "web type NAME TEXT | web press BUTTON | web message PATH | web close | "
+            "web script JS | web screenshot FILE";
         if (!word()) {
             return missing(usage);
         }
@@ -236,12 +238,17 @@ ParsedLine ParseScriptLine(std::string_view text, int line) {
             if (!word() || !rest()) {
                 return missing("web type NAME TEXT");
             }
-        } else if (args[0] == "press" || args[0] == "message") {
+        } else if (args[0] == "press" || args[0] == "message" || args[0] == "screenshot") {
             if (!word()) {
                 return missing(usage);
             }
+        } else if (args[0] == "script") {
+            if (!rest()) {
+                return missing("web script JS");
+            }
         } else if (args[0] != "close") {
-            return Fail("web: unknown action \"" + args[0] + "\" (type, press, message or close)");
+            return Fail("web: unknown action \"" + args[0] +
+                        "\" (type, press, message, close, script or screenshot)");
         }
     } else if (v == "quit") {
     } else {

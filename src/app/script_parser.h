@@ -27,7 +27,8 @@ struct ParsedLine {
 //   tap NAME | type NAME TEXT | select NAME INDEX | toggle NAME on|off | key KEY
 //   wait SECONDS | until NAME visible|hidden [SECONDS] | expect text NAME TEXT
 //   expect visible|hidden NAME | dump [FILE] | screenshot FILE | quit
-//   web type NAME TEXT | web press BUTTON | web message PATH | web close  (the open web view)
+//   web type NAME TEXT | web press BUTTON | web message PATH | web close | web script JS
+//   | web screenshot FILE  (the open web view)
 // Words are separated by blanks; any word may be double-quoted, with \" \\ \n \t escapes. TEXT
 // is either one quoted word ("" for none) or the rest of the line as written (inner blanks kept).
 ParsedLine ParseScriptLine(std::string_view text, int line);

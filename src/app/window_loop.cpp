@@ -9,6 +9,7 @@
 #include "app/script_driver.h"
 #include "desktop/desktop_runtime.h"
 #include "engine/engine.h"
+#include "platform/desktop_web_views.h"
 #include "platform/image_picker.h"
 #include "platform/pictures_folder.h"
 #include "platform/platform_services.h"
@@ -46,6 +47,8 @@ int RunWindow(engine::Engine& engine, const Options& options) {
     };
     services->picturesDir =
         options.picturesDir.empty() ? platform::PicturesFolder() : options.picturesDir;
+    services->makeWebView = platform::DesktopWebViews(
+        engine, {static_cast<float>(options.width), static_cast<float>(options.height)});
     engine.AppWide().Offer(std::move(services));
     auto* realClock = dynamic_cast<engine::RealClock*>(&engine.GetClock());
     // One frame, then on the real clock a sleep until the next one has work: an idle window

@@ -16,11 +16,6 @@ namespace {
 // Redirect hops a page may chain before the view gives up on it.
 constexpr int kMaxHops = 5;
 
-std::vector<ScriptedWebView*>& Live() {
-    static std::vector<ScriptedWebView*> views;
-    return views;
-}
-
 std::string Decode(std::string text) {
     static const std::pair<const char*, const char*> kEntities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
@@ -78,26 +73,13 @@ ScriptedWebView::ScriptedWebView(engine::Engine& engine, net::HttpClient& http)
     pageText_->textColor = {32, 34, 52, 255};
     pageText_->fontSize = 34;
     panel_->SetActive(false);
-    Live().push_back(this);
 }
 
 ScriptedWebView::~ScriptedWebView() {
     tasks_.StopAll();
-    auto& live = Live();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (panel_ != nullptr && panel_->Parent() != nullptr) {
         panel_->Parent()->DestroyChild(panel_);
     }
-}
-
-ScriptedWebView* ScriptedWebView::Current() {
-    auto& live = Live();
-    for (auto it = live.rbegin(); it != live.rend(); ++it) {
-        if ((*it)->Showing()) {
-            return *it;
-        }
-    }
-    return nullptr;
 }
 
 void ScriptedWebView::SetFrame(engine::Rect frame) {
@@ -111,10 +93,7 @@ void ScriptedWebView::SetShowToolbar(bool show, bool) {
 void ScriptedWebView::Show() {
     panel_->SetActive(true);
     panel_->MoveToFront();
-    // The last one shown is the one a script talks to.
-    auto& live = Live();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    live.push_back(this);
+    MarkShown();
 }
 
 void ScriptedWebView::Hide() {
@@ -285,6 +264,25 @@ void ScriptedWebView::Message(const std::string& path) {
     if (onMessage_) {
         onMessage_(path);
     }
+}
+
+std::string ScriptedWebView::Drive(const std::string& action, const std::string& first,
+                                   const std::string& second) {
+    if (action == "type") {
+        return Type(first, second);
+    }
+    if (action == "press") {
+        return Press(first);
+    }
+    if (action == "message") {
+        Message(first);
+        return {};
+    }
+    if (action == "close") {
+        Close();
+        return {};
+    }
+    return WebView::Drive(action, first, second);
 }
 
 void ScriptedWebView::Close() {

@@ -29,9 +29,6 @@ class ScriptedWebView final : public WebView {
     ScriptedWebView(engine::Engine& engine, net::HttpClient& http);
     ~ScriptedWebView() override;
 
-    // The view a script talks to: the one shown last that is still showing, or null.
-    static ScriptedWebView* Current();
-
     void SetShowSpinnerWhileLoading(bool show) override { spinner_ = show; }
     void SetFrame(engine::Rect frame) override;
     void Load(const std::string& url) override;
@@ -43,6 +40,8 @@ class ScriptedWebView final : public WebView {
     // Forgets the page it holds.
     void CleanCache() override;
     bool Showing() const override;
+    std::string Drive(const std::string& action, const std::string& first,
+                      const std::string& second) override;
 
     // Script commands. Each returns "" or why it cannot be done.
     // Sets a form field of the page.

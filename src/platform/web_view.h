@@ -16,7 +16,10 @@ class WebView {
     using MessageHandler = std::function<void(const std::string& path)>;
     using KeyHandler = std::function<void(int keyCode)>;
 
-    virtual ~WebView() = default;
+    WebView() = default;
+    virtual ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
     virtual void SetShowSpinnerWhileLoading(bool show) = 0;
     // The view's frame in the game's logical coordinates (the whole screen for a payment).
     virtual void SetFrame(engine::Rect frame) = 0;
@@ -28,6 +31,19 @@ class WebView {
     virtual void Hide() = 0;
     virtual void CleanCache() = 0;
     virtual bool Showing() const = 0;
+
+    // A test driver's commands, as a player would use the page: "type NAME TEXT", "press
+    // BUTTON", "message PATH", "close", "script JS", "screenshot FILE". Returns "" when done, else
+    // why it cannot be done here.
+    virtual std::string Drive(const std::string& action, const std::string& first,
+                              const std::string& second);
+
+    // The web view shown last that is still showing, or null.
+    static WebView* Current();
+
+  protected:
+    // Shown now: the one a driver talks to.
+    void MarkShown();
 };
 
 // The message scheme the payment page navigates to.

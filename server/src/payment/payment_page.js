@@ -44,8 +44,18 @@ ${error ? `<p class="error" id="error">${escapeHtml(error)}</p>` : ''}
   );
 }
 
-function outcomePage(outcome, text) {
-  const target = `${PAYMENT_SCHEME}://${outcome}`;
+// A client without an embedded web view opens the page in the system browser and asks for the
+// outcome at an address on its own machine. Only plain-HTTP loopback addresses are honoured, so
+// the page can never be made to send a player anywhere else.
+const RETURN_TO = /^http:\/\/(127\.0\.0\.1|localhost|\[::1\]):\d{1,5}\/[A-Za-z0-9_\-/]{0,200}$/;
+
+function returnAddress(req) {
+  const value = req.query?.return_to;
+  return typeof value === 'string' && RETURN_TO.test(value) ? value : null;
+}
+
+function outcomePage(outcome, text, returnTo = null) {
+  const target = returnTo ? `${returnTo}${returnTo.endsWith('/') ? '' : '/'}${outcome}` : `${PAYMENT_SCHEME}://${outcome}`;
   return page(
     'Payment',
     `<p>${escapeHtml(text)}</p><p><a id="outcome" href="${target}">Continue</a></p>`,
@@ -102,8 +112,9 @@ function mountPaymentPage(app, ctx) {
       failed: 'The payment failed.',
       cancel: 'The payment was cancelled.',
     };
-    send(res, 200, outcomePage(result.outcome, result.repeated ? 'This payment was already handled.' : texts[result.outcome]));
+    const text = result.repeated ? 'This payment was already handled.' : texts[result.outcome];
+    send(res, 200, outcomePage(result.outcome, text, returnAddress(req)));
   });
 }
 
-module.exports = { mountPaymentPage, PAYMENT_SCHEME, OUTCOMES, MIN_DEPOSIT_UNITS, MAX_DEPOSIT_UNITS };
+module.exports = { mountPaymentPage, returnAddress, PAYMENT_SCHEME, OUTCOMES, MIN_DEPOSIT_UNITS, MAX_DEPOSIT_UNITS };
