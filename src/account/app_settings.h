@@ -29,8 +29,12 @@ struct AppSettings {
     std::string supportEmail = "support@example.com";
     // The how-to-play video, opened in the system's player.
     std::string howToVideoUrl = "http://127.0.0.1:8080/how_to_play.mp4";
-    // The update package and, beside it with ".sha256" appended, its published SHA-256.
-    std::string updatePackageUrl = "http://127.0.0.1:8080/downloads/kavimbo.apk";
+    // The update package and, beside it with ".sha256" appended, its published SHA-256; empty
+    // means the API server's "downloads/kavimbo.apk".
+    std::string updatePackageUrl;
+    std::string UpdatePackageUrl() const {
+        return updatePackageUrl.empty() ? APIURL + "downloads/kavimbo.apk" : updatePackageUrl;
+    }
     // Shows the title's Facebook button. Off on the desktop, where no identity provider exists:
     // the button could only start a loading indicator that ends in the no-connection panel.
     bool facebookLogin = false;

@@ -13,6 +13,7 @@
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "platform/app_overlays.h"
+#include "platform/auto_download_script.h"
 #include "platform/my_ad_manager.h"
 #include "sound/sound_manager.h"
 
@@ -75,6 +76,8 @@ float SceneLoadProgress(engine::Engine& engine) {
 void BuildStartScene(engine::Engine& engine, engine::Scene& scene, const AppContext& context) {
     sound::SoundManager::Create(engine);
     account::CreateAppSocket(engine, context.settings);
+    platform::AutoDownLoadScript::Create(engine, context.settings.UpdatePackageUrl(),
+                                         context.settings.caFile);
     platform::CreateAppOverlays(engine, context.settings.APIURL);
     // Not waited for: the SDK answers whenever it is ready.
     platform::MyAdManager& ads = platform::MyAdManager::Instance(engine);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+
+#include <fmt/format.h>
 
 #include "desktop/sdl_library.h"
 
@@ -23,6 +26,18 @@ bool IsOpenableUrl(const std::string& url) {
     bool clean =
         std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     return schemeLength > 0 && url.size() > schemeLength && clean;
+}
+
+std::string FileUrl(const std::string& absolutePath) {
+    std::string url = "file://";
+    for (unsigned char c : absolutePath) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += fmt::format("%{:02X}", c);
+        }
+    }
+    return url;
 }
 
 SdlDeviceServices::SdlDeviceServices() {
@@ -86,6 +101,23 @@ bool SdlDeviceServices::OpenUrl(const std::string& url) {
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
         spdlog::warn("could not open the address in the browser: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+bool SdlDeviceServices::OpenFile(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || path[0] != '/' || !std::filesystem::is_regular_file(path, error)) {
+        spdlog::warn("not opening {}: not an existing file", path);
+        return false;
+    }
+    if (SDL_OpenURL(FileUrl(path).c_str()) != 0) {
+        spdlog::warn("could not open {}: {}", path, SDL_GetError());
         return false;
     }
     return true;

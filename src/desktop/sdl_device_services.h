@@ -21,6 +21,8 @@ class SdlDeviceServices final : public engine::DeviceServices {
     void SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
     bool OpenUrl(const std::string& url) override;
+    // Only an absolute path to an existing regular file; handed over as a file:// address.
+    bool OpenFile(const std::string& path) override;
 
     bool HasHaptics() const { return haptic_ != nullptr; }
 
@@ -34,5 +36,9 @@ class SdlDeviceServices final : public engine::DeviceServices {
 
 // True for the addresses the game may hand to the system: http, https, mailto and whatsapp.
 bool IsOpenableUrl(const std::string& url);
+
+// The file:// address of an absolute path, every byte outside the unreserved set and "/"
+// percent-encoded.
+std::string FileUrl(const std::string& absolutePath);
 
 }  // namespace desktop

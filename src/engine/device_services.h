@@ -16,6 +16,12 @@ class DeviceServices {
     virtual std::string GetClipboardText() = 0;
     // Opens an http(s) or mailto address outside the game; false when nothing could open it.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // Opens a local file with the program the system assigns to its type (an installer for a
+    // package); false when nothing could open it.
+    virtual bool OpenFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 class RecordingDeviceServices final : public DeviceServices {
@@ -27,9 +33,14 @@ class RecordingDeviceServices final : public DeviceServices {
         openedUrls.push_back(url);
         return true;
     }
+    bool OpenFile(const std::string& path) override {
+        openedFiles.push_back(path);
+        return true;
+    }
     int vibrations = 0;
     std::string clipboard;
     std::vector<std::string> openedUrls;
+    std::vector<std::string> openedFiles;
 };
 
 }  // namespace engine

@@ -235,6 +235,12 @@ struct HttpClient::Impl {
         curl_multi_remove_handle(multi, easy);
         HttpResponse response;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        curl_off_t length = -1;
+        curl_off_t received = 0;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        response.contentLength = length;
+        response.bytesReceived = received;
         if (transfer->tooLarge) {
             response.error = "the answer was too large";
         } else if (transfer->writeFailed) {
@@ -407,7 +413,8 @@ engine::Future<HttpResponse> HttpClient::Get(const std::string& url) {
 
 engine::Future<HttpResponse> HttpClient::DownloadFile(const std::string& url,
                                                       const std::string& path,
-                                                      std::function<void(double)> progress) {
+                                                      std::function<void(double)> progress,
+                                                      const std::string& userAgent) {
     auto [future, resolve] = engine::MakeFuture<HttpResponse>();
     auto transfer = impl_->NewTransfer(url, resolve);
     transfer->filePath = path;
@@ -420,6 +427,9 @@ engine::Future<HttpResponse> HttpClient::DownloadFile(const std::string& url,
     }
     if (CURL* easy = transfer->easy) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (!userAgent.empty()) {
+            curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+        }
         if (progress) {
             transfer->progress = std::move(progress);
             transfer->events = &impl_->engine.Events();

@@ -50,6 +50,10 @@ struct HttpResponse {
     // The failure was that the server could not be reached (no route, refused, unresolved,
     // nothing answered), as opposed to a refused certificate, a cancel or a local fault.
     bool unreachable = false;
+    // The Content-Length the server announced (-1 when it named none) and the body bytes that
+    // arrived.
+    int64_t contentLength = -1;
+    int64_t bytesReceived = 0;
     bool Ok() const { return error.empty() && statusCode >= 200 && statusCode < 300; }
 };
 
@@ -84,8 +88,10 @@ class HttpClient {
     // an interrupted download never leaves a partial file under `path`. `progress` gets the
     // fraction done (0 to 1) on the logic thread, whenever another whole percent has arrived
     // and the size is known. The answer's body stays empty.
+    // `userAgent` replaces the client's own when given.
     engine::Future<HttpResponse> DownloadFile(const std::string& url, const std::string& path,
-                                              std::function<void(double)> progress = {});
+                                              std::function<void(double)> progress = {},
+                                              const std::string& userAgent = {});
 
     // The general form: `onAnswer` runs on the logic thread once the answer (or the failure)
     // is there.

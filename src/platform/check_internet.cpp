@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/auto_download_script.h"
 #include "platform/reachability.h"
 #include "sound/sound_manager.h"
 #include "ui/theme.h"
@@ -58,7 +59,7 @@ void CheckInternet::Build() {
     };
     NetfailedUI->SetActive(false);
 
-    engine::Node& version = ui::AddModalCard(*root_, "VersionUI", {860, 620});
+    engine::Node& version = ui::AddModalCard(*root_, "VersionUI", {860, 860});
     VersionUI = version.Parent();
     AddCardText(version, "txtVersionTitle", "New Version Available", 70, 80, theme::kTitleSize,
                 true);
@@ -66,6 +67,19 @@ void CheckInternet::Build() {
                 "A newer version of the game is ready. Update now to keep playing.", 180, 200,
                 theme::kBodySize, false);
     btnUpdate = &AddCardButton(version, "btnUpdate", "Update", "Action_Open_Web", 440);
+    // The package itself, fetched and installed in place; its progress goes to TextDebug.
+    AddCardButton(version, "btnDownloadUpdate", "Download and install", "Action_Download_Update",
+                  580)
+        .onClick = [this] {
+        sound::SoundManager::PlayTapSound(engine_);
+        if (auto* script = AutoDownLoadScript::Instance(engine_)) {
+            script->Action_Open_Web();
+        }
+    };
+    TextDebug = &AddCardText(version, "TextDebug", "", 720, 80, theme::kBodySize, false);
+    if (auto* script = AutoDownLoadScript::Instance(engine_)) {
+        script->SetStatusLabel(TextDebug);
+    }
     auto* close = &ui::AddCardCloseButton(version, "btnVersionClose", "CloseVersionUI");
     close->onClick = [this] {
         sound::SoundManager::PlayTapSound(engine_);

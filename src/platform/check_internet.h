@@ -59,6 +59,8 @@ class CheckInternet final : public ui::ConnectivityCheck {
     engine::Text* txtUnderMaintMesssage = nullptr;
     // The new-version panel's update button; the start-up wires what it does.
     engine::Button* btnUpdate = nullptr;
+    // The self-update's status line.
+    engine::Text* TextDebug = nullptr;
 
   private:
     void StartPolling();

@@ -8,6 +8,7 @@ const { mountWalletRoutes } = require('./wallet_routes');
 const { mountDevRoutes } = require('./dev_routes');
 const { mountDevMatchRoutes } = require('./dev_match_routes');
 const { mountPaymentPage } = require('../payment/payment_page');
+const { mountUpdatePackage } = require('./update_package');
 
 function buildApi(ctx) {
   const app = express();
@@ -30,6 +31,7 @@ function buildApi(ctx) {
   mountProfileRoutes(app, ctx);
   mountWalletRoutes(app, ctx);
   mountPaymentPage(app, ctx);
+  mountUpdatePackage(app, ctx);
   if (ctx.options.dev) {
     mountDevRoutes(app, ctx);
     mountDevMatchRoutes(app, ctx);
