@@ -107,7 +107,8 @@ engine::Task TitleScreen::PushStatusProcess(bool on) {
     services_.feedback->ShowHud(kLoading);
     std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
                                         net::FormField{"push_status", on ? "True" : "False"}};
-    co_await services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    co_await sent;
     services_.feedback->HudHide();
 }
 
@@ -142,7 +143,8 @@ engine::Task TitleScreen::UserNameProcess(std::string name) {
     services_.feedback->ShowHud(kLoading);
     std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
                                         net::FormField{"name", name}};
-    ApiAnswer answer = co_await services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    ApiAnswer answer = co_await sent;
     if (!answer.body.empty()) {
         if (!answer.isJsonObject) {
             co_return;
@@ -172,7 +174,8 @@ engine::Task TitleScreen::EmailProcess(std::string email) {
     services_.feedback->ShowHud(kLoading);
     std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
                                         net::FormField{"email", email}};
-    ApiAnswer answer = co_await services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    ApiAnswer answer = co_await sent;
     if (!answer.body.empty()) {
         if (!answer.isJsonObject) {
             co_return;
@@ -212,7 +215,8 @@ engine::Task TitleScreen::VerifyEmailProcess(std::string email) {
     services_.feedback->ShowHud(kLoading);
     std::vector<net::FormPart> parts = {net::FormField{"email", email},
                                         net::FormField{"token", GameDefaults::AUTH_KEY()}};
-    ApiAnswer answer = co_await services_.api->Post("/resend_verify_email", std::move(parts));
+    engine::Future<ApiAnswer> sent = services_.api->Post("/resend_verify_email", std::move(parts));
+    ApiAnswer answer = co_await sent;
     if (answer.body.empty() || !answer.error.empty() || !answer.isJsonObject) {
         services_.feedback->HudHideFailed();
         co_return;
@@ -292,7 +296,8 @@ engine::Task TitleScreen::PictureUploadProcess() {
     services_.feedback->ShowHud(kLoading);
     std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
                                         UploadPicture()};
-    ApiAnswer answer = co_await services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    ApiAnswer answer = co_await sent;
     if (!answer.body.empty() && !answer.isJsonObject) {
         co_return;
     }
@@ -311,7 +316,8 @@ void TitleScreen::LoadProfilePicture(const std::string& url) {
     }
     tasks_.Start([](std::shared_ptr<MenuApi> api, std::string address,
                     std::vector<engine::NodeRef> pics) -> engine::Task {
-        if (co_await api->DownloadPicture(address, kProfilePicture)) {
+        engine::Future<bool> arrived = api->DownloadPicture(address, kProfilePicture);
+        if (co_await arrived) {
             ShowPicture(pics, kProfilePicture);
         }
     }(services_.api, url, ProfilePics));

@@ -125,22 +125,24 @@ engine::Task AutoDownLoadScript::downLoadFromServer() {
         (fs::path(engine_.DataDir()) / (std::string(kPackageName) + ".download")).string();
 
     SetStatus("Start: 0");
-    net::HttpResponse published = co_await transfer_->Get(url + ".sha256");
+    engine::Future<net::HttpResponse> digestAnswer = transfer_->Get(url + ".sha256");
+    net::HttpResponse published = co_await digestAnswer;
     std::string digest = published.Ok() ? ReadPublishedDigest(published.body) : "";
     if (digest.empty()) {
         Refuse(downloaded, "the update's checksum could not be read");
         co_return;
     }
 
+    // Made outside the co_await expression: GCC 12 can destroy temporaries there twice.
     std::weak_ptr<bool> alive = alive_;
-    net::HttpResponse answer = co_await transfer_->Download(
-        url, downloaded,
-        [this, alive](double fraction) {
-            if (!alive.expired()) {
-                SetStatus(fmt::format("Start: {:g}", fraction));
-            }
-        },
-        kUserAgent);
+    std::function<void(double)> onProgress = [this, alive](double fraction) {
+        if (!alive.expired()) {
+            SetStatus(fmt::format("Start: {:g}", fraction));
+        }
+    };
+    engine::Future<net::HttpResponse> pending =
+        transfer_->Download(url, downloaded, std::move(onProgress), kUserAgent);
+    net::HttpResponse answer = co_await pending;
     if (!answer.Ok()) {
         Refuse(downloaded, answer.error.empty()
                                ? fmt::format("the server answered {}", answer.statusCode)
