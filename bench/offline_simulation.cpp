@@ -17,9 +17,10 @@ void Report(const char* what, const app::SimulationConfig& config) {
     }
     std::printf(
         "%-34s matches %5d  wins [%d, %d, %d, %d]  seat 0 %.1f%%  mean turns %.1f  %.0f "
-        "matches/s\n",
+        "matches/s  signature %s\n",
         what, r.matches, r.wins[0], r.wins[1], r.wins[2], r.wins[3],
-        total > 0 ? 100.0 * r.wins[0] / total : 0.0, r.meanTurns, r.matchesPerSecond);
+        total > 0 ? 100.0 * r.wins[0] / total : 0.0, r.meanTurns, r.matchesPerSecond,
+        r.SignatureHex().c_str());
 }
 
 }  // namespace

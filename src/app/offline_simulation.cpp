@@ -1,5 +1,6 @@
 #include "app/offline_simulation.h"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -13,12 +14,19 @@
 
 namespace app {
 
+std::string SimulationResult::SignatureHex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(signature));
+    return text;
+}
+
 std::string SimulationResult::Json() const {
     nlohmann::ordered_json j;
     j["matches"] = matches;
     j["wins"] = wins;
     j["mean_turns"] = meanTurns;
     j["matches_per_second"] = matchesPerSecond;
+    j["signature"] = SignatureHex();
     return j.dump();
 }
 
@@ -29,6 +37,7 @@ SimulationResult RunSimulation(const SimulationConfig& config) {
     engine::Engine engine(clock);
     engine.SetTrace(config.trace);
     std::mt19937_64 seeds(config.seed);
+    core::MatchSignature signature;
     long long turns = 0;
     double started = engine::MonotonicSeconds();
     for (int i = 0; i < config.matches; ++i) {
@@ -46,8 +55,10 @@ SimulationResult RunSimulation(const SimulationConfig& config) {
             ++result.wins[static_cast<size_t>(match->Winner.front())];
         }
         turns += match->TurnCount();
+        signature.AddSignature(match->Model().Signature());
         ++result.matches;
     }
+    result.signature = signature.Value();
     result.seconds = engine::MonotonicSeconds() - started;
     result.meanTurns = result.matches > 0 ? static_cast<double>(turns) / result.matches : 0;
     result.matchesPerSecond = result.seconds > 0 ? result.matches / result.seconds : 0;
@@ -67,7 +78,7 @@ SimulationConfig SimulationConfigFrom(const OfflineCli& cli) {
 int RunOfflineSimulation(const SimulationConfig& config) {
     SimulationResult result = RunSimulation(config);
     std::cout << "simulated " << result.matches << " matches of " << config.players << " seats in "
-              << result.seconds << " s" << std::endl;
+              << result.seconds << " s, signature " << result.SignatureHex() << std::endl;
     std::cout << result.Json() << std::endl;
     return 0;
 }

@@ -26,7 +26,12 @@ struct SimulationResult {
     double meanTurns = 0;
     double matchesPerSecond = 0;
     double seconds = 0;
-    // The JSON line printed last: matches, wins, mean_turns, matches_per_second.
+    // Every rule event of every match in order (each match's model signature folded into one):
+    // equal for two runs exactly when they played the same matches.
+    uint64_t signature = 0;
+    // The signature as 16 hex digits.
+    std::string SignatureHex() const;
+    // The JSON line printed last: matches, wins, mean_turns, matches_per_second, signature.
     std::string Json() const;
 };
 

@@ -137,15 +137,25 @@ void SetChild::SetGridChild(GridElement& square) const {
     }
 }
 
+Board::Board(engine::Node& layer, float cellSize, MatchModel& model)
+    : setChild(cellSize), layer_(layer), cellSize_(cellSize) {
+    Build(model.Game);
+}
+
 Board::Board(engine::Node& layer, float cellSize)
     : setChild(cellSize), layer_(layer), cellSize_(cellSize) {
+    Build(ownSeats_);
+}
+
+void Board::Build(std::array<SeatState, kSeats>& seats) {
+    float cellSize = cellSize_;
     for (int g = 0; g < geometry::kLoopSquares; ++g) {
         // Seats' indices of one loop square differ by multiples of 13, so g mod 13 decides.
         loop_.push_back(MakeSquare("Square_" + std::to_string(g), geometry::LoopCell(g),
                                    ISAtCheckPoint(g % 13)));
     }
     for (int s = 0; s < kSeats; ++s) {
-        auto seat = std::make_unique<GameElements>();
+        auto seat = std::make_unique<GameElements>(seats[static_cast<size_t>(s)]);
         for (int i = 0; i <= kLastLoopIndex; ++i) {
             seat->Way[static_cast<size_t>(i)] =
                 loop_[static_cast<size_t>(geometry::LoopNumber(s, i))];

@@ -50,14 +50,17 @@ class GridElement {
     engine::Vec2 Center() const;
 };
 
-// One seat's record, created with the board and never replaced.
+// One seat's record, created with the board and never replaced. Its rule fields are views of
+// the match model's seat.
 struct GameElements {
+    explicit GameElements(SeatState& seat)
+        : ISAvailable(seat.ISAvailable), Life(seat.Life), ISWin(seat.ISWin) {}
     std::array<core::Player, kTokensPerSeat> Player;
     std::array<GridElement*, kPathLength> Way{};
-    bool ISAvailable = false;
-    int Life = MAXLIFE;
+    bool& ISAvailable;
+    int& Life;
     engine::Button* Dice = nullptr;
-    bool ISWin = false;
+    bool& ISWin;
     engine::Node* EmojiPos = nullptr;
 };
 
@@ -104,7 +107,11 @@ class SetChild {
 // four seat records with their tokens, and the rules that look at squares.
 class Board {
   public:
-    // Builds the squares, yards and tokens as nodes under `layer`, which spans the board.
+    // Builds the squares, yards and tokens as nodes under `layer`, which spans the board; the
+    // seat records show the seats of `model`.
+    Board(engine::Node& layer, float cellSize, MatchModel& model);
+    // The same with seat records of the board's own, for a controller that keeps the seats'
+    // rule fields itself.
     Board(engine::Node& layer, float cellSize);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -129,10 +136,12 @@ class Board {
     engine::Node& Layer() { return layer_; }
 
   private:
+    void Build(std::array<SeatState, kSeats>& seats);
     GridElement* MakeSquare(const std::string& name, engine::Vec2 cellCentre, bool checkPoint);
 
     engine::Node& layer_;
     float cellSize_;
+    std::array<SeatState, kSeats> ownSeats_;
     std::vector<std::unique_ptr<GameElements>> seats_;
     std::vector<std::unique_ptr<GridElement>> squares_;
     std::vector<GridElement*> loop_;

@@ -1,23 +1,24 @@
 #include "core/computer_player.h"
 
-#include "core/board.h"
+#include <array>
+
+#include "core/match_model.h"
 
 namespace core {
 
-AiChoice ChooseComputerMove(const Board& board, int seat, const std::vector<int>& held) {
+AiChoice ChooseComputerMove(const MatchModel& model, int seat, const std::vector<int>& held) {
     AiChoice choice;
     if (held.empty()) {
         return choice;
     }
-    const GameElements& g = *board.Game[static_cast<size_t>(seat)];
     for (int t = 0; t < kTokensPerSeat; ++t) {
-        const Player& p = g.Player[static_cast<size_t>(t)];
+        const TokenState& p = model.Token(seat, t);
         for (size_t i = 0; i < held.size(); ++i) {
             int v = held[i];
             if (!p.IsActive || p.Index + v > kLastLoopIndex) {
                 continue;
             }
-            if (p.IsWalk(v) && board.IsCanKill(seat, *g.Way[static_cast<size_t>(p.Index + v)])) {
+            if (p.IsWalk(v) && model.IsCanKill(seat, p.Index + v)) {
                 choice = {AiChoice::Capture, t, i};
             }
         }
@@ -26,7 +27,7 @@ AiChoice ChooseComputerMove(const Board& board, int seat, const std::vector<int>
         return choice;
     }
     for (int t = 0; t < kTokensPerSeat; ++t) {
-        const Player& p = g.Player[static_cast<size_t>(t)];
+        const TokenState& p = model.Token(seat, t);
         for (size_t i = 0; i < held.size(); ++i) {
             if (!p.IsActive && p.IsWalk(held[i])) {
                 choice = {AiChoice::Enter, t, i};
@@ -39,8 +40,8 @@ AiChoice ChooseComputerMove(const Board& board, int seat, const std::vector<int>
     int v = held.front();
     int best = -1;
     for (int t = 0; t < kTokensPerSeat; ++t) {
-        const Player& p = g.Player[static_cast<size_t>(t)];
-        if (p.IsWalk(v) && (best < 0 || p.Index > g.Player[static_cast<size_t>(best)].Index)) {
+        const TokenState& p = model.Token(seat, t);
+        if (p.IsWalk(v) && (best < 0 || p.Index > model.Token(seat, best).Index)) {
             best = t;
         }
     }
@@ -50,25 +51,26 @@ AiChoice ChooseComputerMove(const Board& board, int seat, const std::vector<int>
     return {AiChoice::Advance, best, 0};
 }
 
-AiChoice ChooseRandomMove(const Board& board, int seat, const std::vector<int>& held,
-                          std::mt19937_64& rng) {
+AiChoice ChooseRandomMove(const MatchModel& model, int seat, const std::vector<int>& held,
+                          DiceSource& chance) {
     if (held.empty()) {
         return {};
     }
-    const GameElements& g = *board.Game[static_cast<size_t>(seat)];
-    std::vector<AiChoice> legal;
+    // At most three held values: the pairs fit on the stack.
+    std::array<AiChoice, kTokensPerSeat * kMaxHeldValues> legal;
+    size_t n = 0;
     for (int t = 0; t < kTokensPerSeat; ++t) {
-        const Player& p = g.Player[static_cast<size_t>(t)];
-        for (size_t i = 0; i < held.size(); ++i) {
+        const TokenState& p = model.Token(seat, t);
+        for (size_t i = 0; i < held.size() && i < kMaxHeldValues; ++i) {
             if (p.IsWalk(held[i])) {
-                legal.push_back({p.IsActive ? AiChoice::Advance : AiChoice::Enter, t, i});
+                legal[n++] = {p.IsActive ? AiChoice::Advance : AiChoice::Enter, t, i};
             }
         }
     }
-    if (legal.empty()) {
+    if (n == 0) {
         return {AiChoice::Drop, -1, 0};
     }
-    return legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
+    return legal[chance.Pick(n)];
 }
 
 }  // namespace core

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <random>
 #include <vector>
 
 namespace core {
 
-class Board;
+class DiceSource;
+class MatchModel;
 
 // One pass of a computer seat over its held values: which token moves by which held value, or
 // which value is dropped unused.
@@ -21,11 +21,11 @@ struct AiChoice {
 // The computer's fixed order of preference: capture (the last qualifying token/value pair), then
 // leave the yard (the last pair), then advance the most advanced token by the first held value
 // (dropping that value when no token can use it).
-AiChoice ChooseComputerMove(const Board& board, int seat, const std::vector<int>& held);
+AiChoice ChooseComputerMove(const MatchModel& model, int seat, const std::vector<int>& held);
 
-// A uniform choice among the seat's legal (token, value) pairs; drops the first value when there
-// is none. The yardstick the computer is measured against.
-AiChoice ChooseRandomMove(const Board& board, int seat, const std::vector<int>& held,
-                          std::mt19937_64& rng);
+// A uniform choice among the seat's legal (token, value) pairs, drawn from the match's own chance;
+// drops the first value when there is none. The yardstick the computer is measured against.
+AiChoice ChooseRandomMove(const MatchModel& model, int seat, const std::vector<int>& held,
+                          DiceSource& chance);
 
 }  // namespace core

@@ -1,5 +1,6 @@
 #include "core/dice_node.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -30,6 +31,39 @@ double DiceView::Now() {
     return engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
 }
 
+namespace {
+// SplitMix64: spreads one seed over a sequence of well-mixed numbers.
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+}  // namespace
+
+void DiceView::StartRoll(int frames, double frameSeconds, std::minstd_rand& cosmetic) {
+    rollSeed_ = cosmetic();
+    rollFirst_ = 1 + static_cast<int>(Mix(rollSeed_) % 6);
+    rollFrames_ = frames;
+    rollStart_ = Now();
+    rollFrameSeconds_ = frameSeconds;
+    rollUntil = rollStart_ + frames * frameSeconds;
+}
+
+int DiceView::RollFace(double now) const {
+    if (now >= rollUntil || now < rollStart_ || rollFrames_ <= 0 || rollFrameSeconds_ <= 0) {
+        return 0;
+    }
+    int frame = std::min(static_cast<int>((now - rollStart_) / rollFrameSeconds_), rollFrames_ - 1);
+    int shown = rollFirst_;
+    for (int i = 1; i <= frame; ++i) {
+        // One of the five other faces.
+        uint64_t step = 1 + Mix(rollSeed_ + static_cast<uint64_t>(i)) % 5;
+        shown = 1 + static_cast<int>((static_cast<uint64_t>(shown - 1) + step) % 6);
+    }
+    return shown;
+}
+
 void DiceView::DrawSelf(engine::Painter& painter) const {
     engine::Rect box = LocalRect();
     double p = (Now() - punchStart) / 0.75;
@@ -42,10 +76,7 @@ void DiceView::DrawSelf(engine::Painter& painter) const {
     engine::Color body = engine::Color{255, 255, 255, 255}.WithAlpha(alpha);
     engine::Color pip = tint.WithAlpha(alpha);
     double now = engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
-    if (now < rollUntil) {
-        // A roll frame: a face chosen by the frame number, slightly turned.
-        int frame = static_cast<int>(now / 0.033);
-        int shown = 1 + (frame * 7 + 3) % 6;
+    if (int shown = RollFace(now); shown != 0) {
         painter.FillRect({box.x - 6, box.y - 6, box.w + 12, box.h + 12},
                          tint.WithAlpha(alpha * 0.35f), 18);
         DrawDieFace(painter, box, shown, body, pip);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "engine/button.h"
@@ -22,12 +24,26 @@ class DiceView : public engine::Button {
     std::string sprite;  // the picture shown now (a DiceVal, DiceAni or DiceDefault name)
     int face = 0;        // 0 = at rest
     double rollUntil = 0;
+    // Starts a roll now: `frames` pictures, one every `frameSeconds`, each a random face and none
+    // the same as the one before. The roll takes one number from `cosmetic` (never a match's
+    // dice) and spreads it over its frames only when they are drawn, so a headless match pays
+    // nothing for them.
+    void StartRoll(int frames, double frameSeconds, std::minstd_rand& cosmetic);
+    // The first picture of the roll last started.
+    int FirstRollFace() const { return rollFirst_; }
+    // The roll picture (face 1-6) shown at time `now`; 0 when no roll is showing.
+    int RollFace(double now) const;
     // A scale punch drawn as a function of time since it began (0.75 s, one swing).
     void Punch() { punchStart = Now(); }
     double punchStart = -1;
 
   private:
     static double Now();
+    uint64_t rollSeed_ = 0;
+    int rollFirst_ = 0;
+    int rollFrames_ = 0;
+    double rollStart_ = 0;
+    double rollFrameSeconds_ = 0;
 };
 
 // One dice-history icon; carries the value it shows.

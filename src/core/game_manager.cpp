@@ -1,5 +1,4 @@
 #include "core/game_manager.h"
-#include "core/match_trace.h"
 
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "engine/image.h"
 #include "engine/scene_manager.h"
 #include "engine/text.h"
+#include "engine/trace.h"
 #include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
@@ -52,17 +52,31 @@ GameManager::Options GameManager::Options::FromSettings() {
 
 GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options options)
     : engine_(engine),
+      model_(options.noOfPlayer, DiceSource(options.seed, options.scriptedDice)),
       root_(MakeRoot(parent)),
       boardLayer_(MakeBoardLayer(*root_)),
-      board_(std::make_unique<Board>(*boardLayer_, kCell)),
+      board_(std::make_unique<Board>(*boardLayer_, kCell, model_)),
       Game(board_->Game),
+      CurrentTurn(model_.CurrentTurn),
+      DiceArray(model_.DiceArray),
+      DICECOUNTER(model_.DICECOUNTER),
+      DiceValue(model_.DiceValue),
+      SpecialMove(model_.SpecialMove),
+      Winner(model_.Winner),
+      TestingDice(model_.Dice().TestingDice),
+      ExpactedDice(model_.Dice().ExpactedDice),
       options_(std::move(options)),
-      rng_(options_.seed != 0 ? options_.seed : std::random_device{}()),
-      scripted_(options_.scriptedDice.begin(), options_.scriptedDice.end()) {
+      cosmetic_(static_cast<std::minstd_rand::result_type>(
+          options_.cosmeticSeed != 0 ? options_.cosmeticSeed : std::random_device{}())) {
     current = this;
     sound_ = &sound::SoundManager::Create(engine_);
     TestingDice = options_.testingDice;
     ExpactedDice = options_.expactedDice;
+    model_.SetListener([&trace = engine_.GetTrace()](const MatchEvent& e) {
+        if (trace.Active()) {
+            trace.Write(e.Name(), e.Fields());
+        }
+    });
     TopUI = board_->TopUI;
     GameBoard = root_->Find("GameBoard");
     minScreenX = 0;
@@ -113,18 +127,6 @@ SeatPolicy GameManager::PolicyOf(int seat) const {
     return options_.randomOpponents ? SeatPolicy::Random : SeatPolicy::Computer;
 }
 
-int GameManager::RollValue() {
-    if (!scripted_.empty()) {
-        int v = std::clamp(scripted_.front(), 1, 6);
-        scripted_.pop_front();
-        return v;
-    }
-    if (TestingDice) {
-        return ExpactedDice;
-    }
-    return std::uniform_int_distribution<int>(1, 6)(rng_);
-}
-
 void GameManager::StartMatch() {
     tasks_.Start(MatchStartSequence());
 }
@@ -150,11 +152,10 @@ engine::Task GameManager::MatchStartSequence() {
         for (Player& p : seat->Player) {
             p.DeActiveMe();
         }
-        seat->Life = MAXLIFE;
     }
+    model_.StartMatch();
     for (int s = 0; s < kSeats; ++s) {
-        bool plays = four || s == 0 || s == 2;
-        Game[static_cast<size_t>(s)]->ISAvailable = plays;
+        bool plays = Game[static_cast<size_t>(s)]->ISAvailable;
         UIPlayer[static_cast<size_t>(s)].Parent->SetActive(plays);
         if (plays) {
             UIPlayer[static_cast<size_t>(s)].SetLife(MAXLIFE);
@@ -175,10 +176,12 @@ void GameManager::GetActiveTurn() {
         tasks_.Stop(timerHandle_);
         return;
     }
-    NexTurn();
-    ++turns_;
+    if (model_.BeginTurn()) {
+        for (int s = 0; s < kSeats; ++s) {
+            HideHistory(s);
+        }
+    }
     int seat = CurrentTurn;
-    TraceEvent("turn", [&] { return nlohmann::json({{"seat", seat}, {"turn", turns_}}); });
     tasks_.Stop(timerHandle_);
     sound_->TimerSoundoff();
     UIPlayer[static_cast<size_t>(seat)].Timertext->text = "30";
@@ -203,109 +206,41 @@ void GameManager::GetActiveTurn() {
     PokeAutoplay();
 }
 
-void GameManager::NexTurn() {
-    if (DiceValue == 6 && SpecialMove <= 0) {
-        return;
-    }
-    if (SpecialMove >= 1) {
-        DICECOUNTER = 0;
-        DiceArray.clear();
-        --SpecialMove;
-        return;
-    }
-    DICECOUNTER = 0;
-    DiceArray.clear();
-    for (int s = 0; s < kSeats; ++s) {
-        HideHistory(s);
-    }
-    if (options_.noOfPlayer == 4) {
-        // Bounded: a match with no seat left to play is over before this is reached.
-        for (int step = 0; step < kSeats; ++step) {
-            CurrentTurn = (CurrentTurn + 1) % kSeats;
-            const GameElements& g = *Game[static_cast<size_t>(CurrentTurn)];
-            if (g.ISAvailable && !g.ISWin) {
-                break;
-            }
-        }
-    } else {
-        CurrentTurn += 2;
-        if (CurrentTurn >= 4) {
-            CurrentTurn = 0;
-        }
-    }
-}
-
-int GameManager::LeftCount() const {
-    if (options_.noOfPlayer == 4) {
-        return static_cast<int>(std::count_if(Game.begin(), Game.end(), [](const GameElements* g) {
-            return !g->ISAvailable && !g->ISWin;
-        }));
-    }
-    return (!Game[0]->ISAvailable || !Game[2]->ISAvailable) ? 1 : 0;
-}
-
 bool GameManager::WinCheck() {
-    if (over_) {
-        return true;
+    bool wasOver = model_.IsOver();
+    bool over = model_.WinCheck();
+    ShowBadges();
+    if (!over || wasOver) {
+        return over;
     }
-    for (int s = 0; s < kSeats; ++s) {
-        GameElements& g = *Game[static_cast<size_t>(s)];
-        if (g.Way[kHomeIndex]->Players.size() == 4 && !g.ISWin) {
-            spdlog::debug("Winner {}", s);
-            g.ISWin = true;
-            PlayerUI& panel = UIPlayer[static_cast<size_t>(s)];
-            panel.LeftImage->SetActive(true);
-            panel.LeftImage->SetScale({1, 1});
-            size_t rank = std::min(Winner.size(), WinnerSprite.size() - 1);
-            if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
-                badge->text = WinnerSprite[rank];
-            }
-            Winner.push_back(s);
-            SpecialMove = 0;
-            if (DiceValue == 6) {
-                DiceValue = 0;
-            }
+    for (GameElements* seat : Game) {
+        for (Player& p : seat->Player) {
+            p.DeActiveMe();
         }
-        bool finished = false;
-        if (Winner.size() == 1) {
-            finished = true;
-        } else if (LeftCount() == 1) {
-            if (Game[0]->ISAvailable) {
-                Winner.push_back(0);
-            }
-            if (Game[2]->ISAvailable) {
-                Winner.push_back(2);
-            }
-            finished = true;
-        }
-        if (finished) {
-            over_ = true;
-            for (GameElements* seat : Game) {
-                for (Player& p : seat->Player) {
-                    p.DeActiveMe();
-                }
-                seat->Dice->SetInteractable(false);
-            }
-            HideValuePopup();
-            // No countdown is left to tick for.
-            sound_->TimerSoundoff();
-            TraceEvent("winner", [&] {
-                return nlohmann::json({{"seats", Winner}, {"turns", turns_}});
-            });
-            winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
-            return true;
-        }
+        seat->Dice->SetInteractable(false);
     }
-    return false;
+    HideValuePopup();
+    // No countdown is left to tick for.
+    sound_->TimerSoundoff();
+    winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
+    return true;
 }
 
-int GameManager::GetSixOrOne() const {
-    bool six = std::find(DiceArray.begin(), DiceArray.end(), 6) != DiceArray.end();
-    bool one = std::find(DiceArray.begin(), DiceArray.end(), 1) != DiceArray.end();
-    if (six && one) {
-        return -1;
+void GameManager::ShowBadges() {
+    for (size_t rank = 0; rank < Winner.size(); ++rank) {
+        auto s = static_cast<size_t>(Winner[rank]);
+        if (!Game[s]->ISWin || badgeShown_[s]) {
+            continue;
+        }
+        spdlog::debug("Winner {}", s);
+        badgeShown_[s] = true;
+        PlayerUI& panel = UIPlayer[s];
+        panel.LeftImage->SetActive(true);
+        panel.LeftImage->SetScale({1, 1});
+        if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
+            badge->text = WinnerSprite[std::min(rank, WinnerSprite.size() - 1)];
+        }
     }
-    return six ? 6 : (one ? 1 : -1);
 }
 
 void GameManager::CloseReminingDice(int value, int seat) {
@@ -315,24 +250,6 @@ void GameManager::CloseReminingDice(int value, int seat) {
             return;
         }
     }
-}
-
-void GameManager::SpendValue(int value) {
-    auto it = std::find(DiceArray.begin(), DiceArray.end(), value);
-    if (it != DiceArray.end()) {
-        DiceArray.erase(it);
-    }
-}
-
-bool GameManager::AnyHeldValueWalkable(int seat) const {
-    for (const Player& p : Game[static_cast<size_t>(seat)]->Player) {
-        for (int v : DiceArray) {
-            if (p.IsWalk(v)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void GameManager::SetColors() {

@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
+#include "core/match_model.h"
 #include "core/match_settings.h"
 #include "core/player_ui.h"
 #include "engine/subscription.h"
@@ -34,13 +34,17 @@ class WinLossScreen;
 enum class SeatPolicy { Person, Computer, Random };
 
 // The offline match controller of scene 2: the whole match on one device, against the computer
-// or between people sharing it. It owns the board and drives it through timed sequences on the
-// engine's clock. Split by concern: start, turns and the end of the match (game_manager.cpp),
-// rolling and offering moves (game_manager_dice.cpp), choosing and walking tokens
-// (game_manager_moves.cpp), the countdown, timeouts and skips (game_manager_timer.cpp), the
-// computer's turns (game_manager_ai.cpp) and the widgets and drawing (game_manager_view.cpp).
+// or between people sharing it. It is the presenter of a MatchModel, which holds the rules state
+// and decides every throw, move, capture and turn; this class turns taps into calls on the model
+// and animates what the model did on the board, through timed sequences on the engine's clock.
+// The rule fields it shows (DiceArray, CurrentTurn, ...) are views of the model. Split by concern:
+// start, turns and the end of the match (game_manager.cpp), rolling and offering moves
+// (game_manager_dice.cpp), choosing and walking tokens (game_manager_moves.cpp), the countdown,
+// timeouts and skips (game_manager_timer.cpp), the computer's turns (game_manager_ai.cpp) and the
+// widgets and drawing (game_manager_view.cpp).
 class GameManager {
     engine::Engine& engine_;
+    MatchModel model_;
     engine::Node* root_ = nullptr;
     engine::Node* boardLayer_ = nullptr;
     std::unique_ptr<Board> board_;
@@ -57,7 +61,10 @@ class GameManager {
         bool testingDice = false;
         int expactedDice = 1;
         std::vector<int> scriptedDice;
+        // The match's dice; 0 seeds from the device's random source.
         uint64_t seed = 0;
+        // The roll frames and other art that is random; 0 seeds from the device's random source.
+        uint64_t cosmeticSeed = 0;
         bool autoplay = false;
         // The profile's vibration switch.
         bool vibration = false;
@@ -96,18 +103,18 @@ class GameManager {
     // Turn flow.
     void StartMatch();
     void GetActiveTurn();
-    void NexTurn();
     bool WinCheck();
-    int LeftCount() const;
-    int GetSixOrOne() const;
+    int LeftCount() const { return model_.LeftCount(); }
+    int GetSixOrOne() const { return model_.GetSixOrOne(); }
     void CloseReminingDice(int value, int seat);
-    bool AnyHeldValueWalkable(int seat) const;
+    bool AnyHeldValueWalkable(int seat) const { return model_.AnyHeldValueWalkable(seat); }
 
     engine::Task MatchStartSequence();
     engine::Task DiceAction(int seat, bool reevaluate);
     engine::Task OfferMoves(int seat);
     engine::Task MovePlayerAuto(int token, int value);
-    engine::Task MovePlayer(Player& token, int seat, int start, int value);
+    // Walks a token the model has moved, with the capture and the arrival home it made.
+    engine::Task MovePlayer(MoveResult move);
     engine::Task Timer(int seat);
     engine::Task AIDICEMove(int seat);
     engine::Task AITAKETURN(int seat);
@@ -115,6 +122,7 @@ class GameManager {
 
     // Part of a timeout or a skip that both share.
     void TimeoutOrSkip(int seat, bool skip);
+    // Retires the seat in the model (if it is not already) and takes its tokens off the board.
     void Retire(int seat);
 
     // Seat and colour assignment.
@@ -123,10 +131,10 @@ class GameManager {
 
     bool IsComputer(int seat) const;
     SeatPolicy PolicyOf(int seat) const;
-    bool IsOver() const { return over_; }
-    int TurnCount() const { return turns_; }
-    int RollValue();
+    bool IsOver() const { return model_.IsOver(); }
+    int TurnCount() const { return model_.TurnCount(); }
 
+    MatchModel& Model() { return model_; }
     // The board and its seat records.
     Board& GetBoard() { return *board_; }
     std::vector<GameElements*>& Game;
@@ -138,19 +146,21 @@ class GameManager {
     }
     static bool ISAtCheckPoint(int index) { return core::ISAtCheckPoint(index); }
 
+    // Views of the model.
+    int& CurrentTurn;
+    std::vector<int>& DiceArray;
+    int& DICECOUNTER;
+    int& DiceValue;
+    int& SpecialMove;
+    std::vector<int>& Winner;
+    bool& TestingDice;
+    int& ExpactedDice;
+
     std::vector<PlayerUI> UIPlayer;
     TurnTimer turnTimer;
-    int CurrentTurn = 2;
     int LOCALPLAYERID = 0;
-    std::vector<int> DiceArray;
-    int DICECOUNTER = 0;
-    int DiceValue = 0;
-    int SpecialMove = 0;
     bool MoveInProgress = false;
     int UIActivatedPlayer = 0;
-    std::vector<int> Winner;
-    bool TestingDice = false;
-    int ExpactedDice = 1;
     float yieldDelay = 0.033f;
     engine::Node* ValueSelectionPanel = nullptr;
     engine::Node* valueSelectionContainer = nullptr;
@@ -188,11 +198,11 @@ class GameManager {
     void KeepPopupOnScreen();
     void ShowDiceFace(int seat, int value);
     void HideHistory(int seat);
-    void SpendValue(int value);
     void StartRollAnimation(int seat);
-    engine::Task EnterToken(Player& token, int seat, int value);
-    engine::Task WalkToken(Player& token, int seat, int start, int value, bool computer);
-    engine::Task CaptureOn(GridElement& square, int seat, bool computer);
+    void ShowBadges();
+    engine::Task EnterToken(Player& token, int seat);
+    engine::Task WalkToken(MoveResult move, bool computer);
+    engine::Task CaptureOn(const MoveResult& move, bool computer);
     engine::Task AutoplayStep();
     void PokeAutoplay();
     void PlaceOnSquare(Player& token, GridElement& square);
@@ -203,12 +213,11 @@ class GameManager {
     sound::SoundManager* sound_ = nullptr;
     engine::TaskScope tasks_;
     engine::TaskHandle timerHandle_;
-    std::mt19937_64 rng_;
-    std::deque<int> scripted_;
-    bool over_ = false;
+    // Art only: the match's chance is the model's.
+    std::minstd_rand cosmetic_;
+    std::array<bool, kSeats> badgeShown_{};
     // The countdown ran out while a token was moving: the turn ends when it lands.
     bool timeoutPending_ = false;
-    int turns_ = 0;
     engine::Subscription backHandler_;
     engine::Subscription keyListener_;
 };

@@ -2,39 +2,29 @@
 
 #include "core/computer_player.h"
 #include "core/game_manager.h"
-#include "core/match_trace.h"
 #include "sound/sound_manager.h"
 
 namespace core {
 
 engine::Task GameManager::AIDICEMove(int seat) {
     co_await engine::Wait(2);
-    DiceArray.clear();
-    DiceValue = 0;
-    DICECOUNTER = 0;
+    model_.ResetThrows();
     co_await engine::Wait(0.5);
     while (true) {
-        int value = RollValue();
-        DiceValue = value;
-        DiceArray.push_back(value);
-        TraceEvent("roll", [&] { return nlohmann::json({{"seat", seat}, {"value", value}}); });
+        ThrowOutcome outcome = model_.Throw(seat);
+        int value = DiceValue;
         StartRollAnimation(seat);
         co_await engine::Wait(15 * yieldDelay);
         ShowDiceFace(seat, value);
-        if (DICECOUNTER >= 3) {
-            if (value == 6) {
-                sound_->PlayYouMissIt();
-                co_await engine::Wait(2);
-                DiceArray.clear();
-                DiceValue = 0;
-                HideHistory(seat);
-                TraceEvent("forfeit", [&] { return nlohmann::json({{"seat", seat}}); });
-                GetActiveTurn();
-                co_return;
-            }
-            break;
+        if (outcome == ThrowOutcome::ThreeSixes) {
+            sound_->PlayYouMissIt();
+            co_await engine::Wait(2);
+            model_.ForfeitThrows(seat);
+            HideHistory(seat);
+            GetActiveTurn();
+            co_return;
         }
-        if (value != 6) {
+        if (outcome == ThrowOutcome::Play) {
             break;
         }
         if (DICECOUNTER == 2) {
@@ -53,8 +43,8 @@ engine::Task GameManager::AITAKETURN(int seat) {
     while (true) {
         if (!DiceArray.empty()) {
             AiChoice c = PolicyOf(seat) == SeatPolicy::Random
-                             ? ChooseRandomMove(*board_, seat, DiceArray, rng_)
-                             : ChooseComputerMove(*board_, seat, DiceArray);
+                             ? ChooseRandomMove(model_, seat, DiceArray, model_.Dice())
+                             : ChooseComputerMove(model_, seat, DiceArray);
             if (c.stage != AiChoice::None && c.valueIndex < DiceArray.size()) {
                 int v = DiceArray[c.valueIndex];
                 CloseReminingDice(v, seat);
@@ -74,7 +64,7 @@ engine::Task GameManager::AITAKETURN(int seat) {
         }
         if (!DiceArray.empty()) {
             int pairs = 0;
-            for (const Player& p : Game[static_cast<size_t>(seat)]->Player) {
+            for (const TokenState& p : model_.Game[static_cast<size_t>(seat)].Player) {
                 for (int v : DiceArray) {
                     pairs += p.IsWalk(v) ? 1 : 0;
                 }
@@ -92,21 +82,19 @@ engine::Task GameManager::AITAKETURN(int seat) {
 
 engine::Task GameManager::AIMovePlayer(int token, int value) {
     int seat = CurrentTurn;
+    MoveResult move = model_.ApplyMove(seat, token, value);
+    if (!move.moved) {
+        co_return;
+    }
     Player& p = board_->Token(seat, token);
-    if (!p.IsActive) {
-        if (p.IsWalk(value)) {
-            co_await EnterToken(p, seat, value);
-            spdlog::debug("AIMovePlayer removed");
-        }
+    if (move.from < 0) {
+        co_await EnterToken(p, seat);
+        spdlog::debug("AIMovePlayer removed");
         co_return;
     }
-    if (!p.IsWalk(value)) {
-        co_return;
-    }
-    int start = p.Index;
-    p.Index = start + value;
+    p.Index = move.to;
     spdlog::debug("AIMovePlayer 1");
-    co_await WalkToken(p, seat, start, value, true);
+    co_await WalkToken(move, true);
 }
 
 }  // namespace core

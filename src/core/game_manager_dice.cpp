@@ -4,7 +4,6 @@
 
 #include "core/dice_node.h"
 #include "core/game_manager.h"
-#include "core/match_trace.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
@@ -15,7 +14,7 @@ namespace core {
 void GameManager::DiceThrow(int seatPlusOne) {
     spdlog::debug("DiceThrow");
     int seat = seatPlusOne - 1;
-    if (over_ || seat != CurrentTurn || seat < 0 || seat >= kSeats || IsComputer(seat)) {
+    if (IsOver() || seat != CurrentTurn || seat < 0 || seat >= kSeats || IsComputer(seat)) {
         return;
     }
     engine::Button* dice = Game[static_cast<size_t>(seat)]->Dice;
@@ -27,9 +26,9 @@ void GameManager::DiceThrow(int seatPlusOne) {
 
 void GameManager::StartRollAnimation(int seat) {
     PlayerUI& panel = UIPlayer[static_cast<size_t>(seat)];
-    panel.DiceImage->rollUntil = engine_.Now() + 15 * yieldDelay;
+    panel.DiceImage->StartRoll(15, yieldDelay, cosmetic_);
     panel.DiceImage->sprite =
-        panel.DiceAni[static_cast<size_t>(std::uniform_int_distribution<int>(0, 5)(rng_))];
+        panel.DiceAni[static_cast<size_t>(panel.DiceImage->FirstRollFace() - 1)];
     panel.DiceImage->Punch();
     sound_->PlayDiceSound();
 }
@@ -38,13 +37,14 @@ void GameManager::ShowDiceFace(int seat, int value) {
     PlayerUI& panel = UIPlayer[static_cast<size_t>(seat)];
     panel.DiceImage->face = value;
     panel.DiceImage->sprite = panel.DiceVal[static_cast<size_t>(value - 1)];
-    if (DICECOUNTER >= 0 && DICECOUNTER < 3) {
-        DiceIcon* icon = panel.imgDiceHistory[static_cast<size_t>(DICECOUNTER)];
+    // The model counted the throw when it was made: its icon is the one before the count.
+    int slot = DICECOUNTER - 1;
+    if (slot >= 0 && slot < 3) {
+        DiceIcon* icon = panel.imgDiceHistory[static_cast<size_t>(slot)];
         icon->value = value;
         icon->sprite = panel.DiceVal[static_cast<size_t>(value - 1)];
         icon->SetActive(true);
     }
-    ++DICECOUNTER;
 }
 
 void GameManager::HideHistory(int seat) {
@@ -56,23 +56,20 @@ void GameManager::HideHistory(int seat) {
 engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
     if (!reevaluate) {
         Game[static_cast<size_t>(seat)]->Dice->SetInteractable(false);
-        int value = RollValue();
-        DiceValue = value;
-        DiceArray.push_back(value);
-        TraceEvent("roll", [&] { return nlohmann::json({{"seat", seat}, {"value", value}}); });
+        ThrowOutcome outcome = model_.Throw(seat);
+        int value = DiceValue;
         StartRollAnimation(seat);
         co_await engine::Wait(15 * yieldDelay);
         ShowDiceFace(seat, value);
-        if ((DICECOUNTER == 1 || DICECOUNTER == 2) && value == 6) {
+        if (outcome == ThrowOutcome::RollAgain) {
+            // The turn starts again for the same seat, which throws once more.
             GetActiveTurn();
             co_return;
         }
-        if (DICECOUNTER == 3 && value == 6) {
+        if (outcome == ThrowOutcome::ThreeSixes) {
             co_await engine::Wait(2);
-            DiceArray.clear();
-            DiceValue = 0;
+            model_.ForfeitThrows(seat);
             HideHistory(seat);
-            TraceEvent("forfeit", [&] { return nlohmann::json({{"seat", seat}}); });
             GetActiveTurn();
             co_return;
         }
@@ -107,23 +104,14 @@ void GameManager::HighlightMovable(int seat, const std::vector<int>& tokens, int
 
 engine::Task GameManager::OfferMoves(int seat) {
     DiceValue = 0;
-    GameElements& g = *Game[static_cast<size_t>(seat)];
-    auto allInYard = [&g] {
-        return std::none_of(g.Player.begin(), g.Player.end(),
-                            [](const Player& p) { return p.IsActive; });
-    };
+    bool allInYard = model_.Game[static_cast<size_t>(seat)].AllInYard();
     if (DiceArray.empty()) {
         GetActiveTurn();
         co_return;
     }
     if (DiceArray.size() == 1) {
         int v = DiceArray.front();
-        std::vector<int> movable;
-        for (int k = 0; k < kTokensPerSeat; ++k) {
-            if (g.Player[static_cast<size_t>(k)].IsWalk(v)) {
-                movable.push_back(k);
-            }
-        }
+        std::vector<int> movable = model_.MovableTokens(seat, v);
         if (movable.empty()) {
             co_await engine::Wait(1.5);
             GetActiveTurn();
@@ -136,8 +124,8 @@ engine::Task GameManager::OfferMoves(int seat) {
         }
         spdlog::debug("PredefineMove {} Canmove {}", DiceArray.size(), movable.size());
         spdlog::debug("Manual Turn");
-        if (allInYard() && movable.size() == 4 && (v == 1 || v == 6)) {
-            SpendValue(v);
+        if (allInYard && movable.size() == 4 && (v == 1 || v == 6)) {
+            model_.SpendValue(v);
             tasks_.Start(MovePlayerAuto(0, v));
             DeactivateSeat(seat);
             CloseReminingDice(v, seat);
@@ -146,13 +134,7 @@ engine::Task GameManager::OfferMoves(int seat) {
         HighlightMovable(seat, movable, v, true);
         co_return;
     }
-    std::vector<int> movable;
-    for (int k = 0; k < kTokensPerSeat; ++k) {
-        const Player& p = g.Player[static_cast<size_t>(k)];
-        if (std::any_of(DiceArray.begin(), DiceArray.end(), [&p](int v) { return p.IsWalk(v); })) {
-            movable.push_back(k);
-        }
-    }
+    std::vector<int> movable = model_.MovableTokens(seat, DiceArray);
     spdlog::debug("CanMoveCounter: {}", movable.size());
     if (movable.empty()) {
         GetActiveTurn();
@@ -160,8 +142,8 @@ engine::Task GameManager::OfferMoves(int seat) {
     }
     if (movable.size() >= 2) {
         int sixOrOne = GetSixOrOne();
-        if (allInYard() && movable.size() == 4 && (sixOrOne == 1 || sixOrOne == 6)) {
-            SpendValue(sixOrOne);
+        if (allInYard && movable.size() == 4 && (sixOrOne == 1 || sixOrOne == 6)) {
+            model_.SpendValue(sixOrOne);
             tasks_.Start(MovePlayerAuto(movable.front(), sixOrOne));
             CloseReminingDice(sixOrOne, seat);
             DeactivateSeat(seat);
@@ -170,17 +152,14 @@ engine::Task GameManager::OfferMoves(int seat) {
         HighlightMovable(seat, movable, 0, false);
         co_return;
     }
+    // The one token that can play walks by the first held value it may use.
     int k = movable.front();
-    Player& only = g.Player[static_cast<size_t>(k)];
-    for (size_t i = 0; i < DiceArray.size(); ++i) {
-        int v = DiceArray[i];
-        if (only.IsWalk(v)) {
-            DiceArray.erase(DiceArray.begin() + static_cast<std::ptrdiff_t>(i));
-            CloseReminingDice(v, seat);
-            co_await MovePlayerAuto(k, v);
-            co_return;
-        }
-    }
+    auto usable = std::find_if(DiceArray.begin(), DiceArray.end(),
+                               [&](int v) { return model_.Token(seat, k).IsWalk(v); });
+    int v = *usable;
+    model_.SpendValue(v);
+    CloseReminingDice(v, seat);
+    co_await MovePlayerAuto(k, v);
 }
 
 }  // namespace core

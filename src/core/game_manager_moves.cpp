@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/game_manager.h"
-#include "core/match_trace.h"
 #include "core/token_node.h"
 #include "engine/button.h"
 #include "engine/engine.h"
@@ -14,12 +13,12 @@
 namespace core {
 
 void GameManager::Action_MovePlayer(int token) {
-    if (over_ || token < 0 || token >= kTokensPerSeat) {
+    if (IsOver() || token < 0 || token >= kTokensPerSeat) {
         return;
     }
     UIActivatedPlayer = token;
     spdlog::debug("Current Turn{} Player {}", CurrentTurn, token);
-    Player& p = board_->Token(CurrentTurn, token);
+    const TokenState& p = model_.Token(CurrentTurn, token);
     if (DiceArray.size() >= 2) {
         int sixOrOne = GetSixOrOne();
         if (p.IsActive || sixOrOne == -1) {
@@ -33,7 +32,7 @@ void GameManager::Action_MovePlayer(int token) {
         int v = DiceArray.front();
         DeactivateSeat(CurrentTurn);
         HideValuePopup();
-        SpendValue(v);
+        model_.SpendValue(v);
         tasks_.Start(MovePlayerAuto(token, v));
         CloseReminingDice(v, CurrentTurn);
     }
@@ -57,7 +56,7 @@ void GameManager::OpenValuePopup(int token) {
             int v = DiceArray[i];
             dbuttonValues[i] = v;
             b->SetLabel(std::to_string(v));
-            b->SetInteractable(p.IsWalk(v));
+            b->SetInteractable(model_.Token(CurrentTurn, token).IsWalk(v));
             b->SetActive(true);
         } else {
             b->SetActive(false);
@@ -94,13 +93,13 @@ void GameManager::HideValuePopup() {
 
 void GameManager::Action_DButton_Move(int value) {
     spdlog::debug("values: {}", value);
-    if (over_ || std::find(DiceArray.begin(), DiceArray.end(), value) == DiceArray.end() ||
-        !board_->Token(CurrentTurn, UIActivatedPlayer).IsWalk(value)) {
+    if (IsOver() || std::find(DiceArray.begin(), DiceArray.end(), value) == DiceArray.end() ||
+        !model_.Token(CurrentTurn, UIActivatedPlayer).IsWalk(value)) {
         return;
     }
     HideValuePopup();
     DeactivateSeat(CurrentTurn);
-    SpendValue(value);
+    model_.SpendValue(value);
     tasks_.Start(MovePlayerAuto(UIActivatedPlayer, value));
     CloseReminingDice(value, CurrentTurn);
 }
@@ -122,15 +121,11 @@ void GameManager::TakeOffSquare(Player& token, GridElement& square) {
     token.view->SetSize({s, s});
 }
 
-engine::Task GameManager::EnterToken(Player& token, int seat, int value) {
+engine::Task GameManager::EnterToken(Player& token, int seat) {
     // Marked as a move so a skip cannot cut the entry in half (token listed, not yet placed).
     MoveInProgress = true;
     GridElement& start = *Game[static_cast<size_t>(seat)]->Way[0];
     start.Players.push_back(&token);
-    TraceEvent("move", [&] {
-        return nlohmann::json(
-            {{"seat", seat}, {"token", token.MyOwnID}, {"from", -1}, {"to", 0}, {"value", value}});
-    });
     engine::Vec2 size = token.view->Size();
     engine::Vec2 centre = start.Center();
     engine::Vec2 yard = token.Parent->Position();
@@ -144,26 +139,16 @@ engine::Task GameManager::EnterToken(Player& token, int seat, int value) {
     MoveInProgress = false;
 }
 
-engine::Task GameManager::CaptureOn(GridElement& square, int seat, bool computer) {
-    int index = board_->RemoveIndex(square, seat);
-    if (index < 0) {
-        co_return;
-    }
+engine::Task GameManager::CaptureOn(const MoveResult& move, bool computer) {
     if (computer) {
         sound_->PlayOhNo();
     }
     sound_->PlayPlayerKill();
-    Player& victim = *square.Players[static_cast<size_t>(index)];
-    TraceEvent("capture", [&] {
-        return nlohmann::json({{"seat", seat},
-                               {"victimSeat", victim.PlayerID},
-                               {"victimToken", victim.MyOwnID},
-                               {"square", victim.Index}});
-    });
-    TakeOffSquare(victim, square);
+    Player& victim = board_->Token(move.captured->seat, move.captured->token);
     GameElements& owner = *Game[static_cast<size_t>(victim.PlayerID)];
+    TakeOffSquare(victim, *owner.Way[static_cast<size_t>(move.capturedFrom)]);
     engine::Vec2 size = victim.view->Size();
-    for (int i = victim.Index; i >= 0; --i) {
+    for (int i = move.capturedFrom; i >= 0; --i) {
         engine::Vec2 c = owner.Way[static_cast<size_t>(i)]->Center();
         victim.view->SetPosition({c.x - size.x / 2, c.y - size.y / 2});
         co_await engine::Wait(0.07);
@@ -171,50 +156,40 @@ engine::Task GameManager::CaptureOn(GridElement& square, int seat, bool computer
     co_await engine::Wait(0.2);
     victim.view->SetSize({kYardTokenSize, kYardTokenSize});
     victim.SetMeAsStart();
-    ++SpecialMove;
 }
 
-engine::Task GameManager::WalkToken(Player& token, int seat, int start, int value, bool computer) {
+engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
     MoveInProgress = true;
-    TraceEvent("move", [&] {
-        return nlohmann::json({{"seat", seat},
-                               {"token", token.MyOwnID},
-                               {"from", start},
-                               {"to", start + value},
-                               {"value", value}});
-    });
+    int seat = move.seat;
+    Player& token = board_->Token(seat, move.token);
     GameElements& g = *Game[static_cast<size_t>(seat)];
-    TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
+    TakeOffSquare(token, *g.Way[static_cast<size_t>(move.from)]);
     token.view->SetScale({1, 1});
     engine::Vec2 size = token.view->Size();
-    for (int i = start; i <= start + value; ++i) {
+    for (int i = move.from; i <= move.to; ++i) {
         engine::Vec2 c = g.Way[static_cast<size_t>(i)]->Center();
         token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, 0.1);
         sound_->PlayPlayerMove();
         co_await engine::Wait(0.12);
     }
     co_await engine::NextFrame();
-    GridElement& target = *g.Way[static_cast<size_t>(start + value)];
-    PlaceOnSquare(token, target);
-    if (!target.CheckPoint && target.Players.size() >= 2) {
-        co_await CaptureOn(target, seat, computer);
+    PlaceOnSquare(token, *g.Way[static_cast<size_t>(move.to)]);
+    if (move.captured) {
+        co_await CaptureOn(move, computer);
     }
-    if (token.Index == kHomeIndex) {
+    if (move.home) {
         UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
         token.IsFinished = true;
-        ++SpecialMove;
         sound_->PlayHome();
-        TraceEvent("home", [&] {
-            return nlohmann::json({{"seat", seat}, {"token", token.MyOwnID}});
-        });
         co_await engine::Wait(1);
         sound_->Play6Dice1();
     }
     MoveInProgress = false;
 }
 
-engine::Task GameManager::MovePlayer(Player& token, int seat, int start, int value) {
-    co_await WalkToken(token, seat, start, value, false);
+engine::Task GameManager::MovePlayer(MoveResult move) {
+    int seat = move.seat;
+    co_await WalkToken(move, false);
     co_await engine::Wait(0.25);
     if (timeoutPending_) {
         co_return;
@@ -233,9 +208,10 @@ engine::Task GameManager::MovePlayer(Player& token, int seat, int start, int val
 
 engine::Task GameManager::MovePlayerAuto(int token, int value) {
     int seat = CurrentTurn;
+    MoveResult move = model_.ApplyMove(seat, token, value);
     Player& p = board_->Token(seat, token);
-    if (!p.IsActive && p.IsWalk(value)) {
-        co_await EnterToken(p, seat, value);
+    if (move.moved && move.from < 0) {
+        co_await EnterToken(p, seat);
         if (timeoutPending_) {
             co_return;
         }
@@ -245,10 +221,9 @@ engine::Task GameManager::MovePlayerAuto(int token, int value) {
         } else {
             GetActiveTurn();
         }
-    } else if (p.IsActive && p.IsWalk(value)) {
-        int start = p.Index;
-        p.Index = start + value;
-        co_await MovePlayer(p, seat, start, value);
+    } else if (move.moved) {
+        p.Index = move.to;
+        co_await MovePlayer(move);
     }
     co_await engine::Wait(1);
 }

@@ -1,5 +1,4 @@
 #include "core/game_manager.h"
-#include "core/match_trace.h"
 #include "core/token_node.h"
 #include "engine/image.h"
 #include "engine/text.h"
@@ -40,29 +39,20 @@ engine::Task GameManager::Timer(int seat) {
 void GameManager::Action_Skip() {
     sound_->PlayTapSound();
     // Before the first turn there is no turn to skip (the start sequence is still running).
-    if (MoveInProgress || over_ || turns_ == 0) {
+    if (MoveInProgress || IsOver() || TurnCount() == 0) {
         return;
     }
     TimeoutOrSkip(CurrentTurn, true);
 }
 
 void GameManager::TimeoutOrSkip(int seat, bool skip) {
-    GameElements& g = *Game[static_cast<size_t>(seat)];
-    TraceEvent(skip ? "skip" : "timeout", [&] {
-        return nlohmann::json({{"seat", seat}, {"life", g.Life}});
-    });
     DeactivateSeat(seat);
     HideValuePopup();
-    if (g.Life <= 0) {
+    if (model_.TimeoutOrSkip(seat, skip)) {
         Retire(seat);
     } else {
-        --g.Life;
-        UIPlayer[static_cast<size_t>(seat)].SetLife(g.Life);
-        TraceEvent("life", [&] { return nlohmann::json({{"seat", seat}, {"life", g.Life}}); });
+        UIPlayer[static_cast<size_t>(seat)].SetLife(Game[static_cast<size_t>(seat)]->Life);
     }
-    DiceArray.clear();
-    SpecialMove = 0;
-    DiceValue = 0;
     timeoutPending_ = false;
     // Every sequence of the turn ends here, for a timeout too: a roll or a computer turn left
     // running would start another turn of its own.
@@ -73,7 +63,9 @@ void GameManager::TimeoutOrSkip(int seat, bool skip) {
 
 void GameManager::Retire(int seat) {
     GameElements& g = *Game[static_cast<size_t>(seat)];
-    g.ISAvailable = false;
+    if (g.ISAvailable) {
+        model_.Retire(seat);
+    }
     for (Player& p : g.Player) {
         p.view->SetActive(false);
         if (p.Index >= 0) {
@@ -81,7 +73,6 @@ void GameManager::Retire(int seat) {
         }
     }
     UIPlayer[static_cast<size_t>(seat)].LeftImage->SetActive(true);
-    TraceEvent("retire", [&] { return nlohmann::json({{"seat", seat}}); });
 }
 
 }  // namespace core

@@ -153,7 +153,7 @@ void GameManager::BuildView(engine::Node& root) {
 
 void GameManager::OnKey(int keyCode) {
     auto key = static_cast<engine::Key>(keyCode);
-    if (over_ || IsComputer(CurrentTurn) || ExitUI->Active()) {
+    if (IsOver() || IsComputer(CurrentTurn) || ExitUI->Active()) {
         return;
     }
     if (key == engine::Key::Space || key == engine::Key::Enter) {
@@ -180,7 +180,7 @@ void GameManager::OnKey(int keyCode) {
 }
 
 void GameManager::PokeAutoplay() {
-    if (!options_.autoplay || over_ || CurrentTurn != LOCALPLAYERID || IsComputer(CurrentTurn)) {
+    if (!options_.autoplay || IsOver() || CurrentTurn != LOCALPLAYERID || IsComputer(CurrentTurn)) {
         return;
     }
     tasks_.Start(AutoplayStep());
@@ -188,7 +188,7 @@ void GameManager::PokeAutoplay() {
 
 engine::Task GameManager::AutoplayStep() {
     co_await engine::Wait(0.4);
-    if (over_) {
+    if (IsOver()) {
         co_return;
     }
     engine::Input& input = engine_.GetInput();

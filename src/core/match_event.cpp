@@ -64,22 +64,16 @@ nlohmann::json MatchEvent::Fields() const {
     return {{"seat", f(0)}};
 }
 
-void MatchSignature::Fold(uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        hash_ ^= (value >> (8 * i)) & 0xffu;
-        hash_ *= 0x100000001b3ull;
-    }
-}
-
 void MatchSignature::Add(const MatchEvent& event) {
-    Fold(static_cast<uint32_t>(event.kind), 4);
+    Fold(static_cast<uint32_t>(event.kind));
     for (int i = 0; i < event.count; ++i) {
-        Fold(static_cast<uint32_t>(event.fields[static_cast<size_t>(i)]), 4);
+        Fold(static_cast<uint32_t>(event.fields[static_cast<size_t>(i)]));
     }
 }
 
 void MatchSignature::AddSignature(uint64_t other) {
-    Fold(other, 8);
+    Fold(static_cast<uint32_t>(other));
+    Fold(static_cast<uint32_t>(other >> 32));
 }
 
 }  // namespace core

@@ -35,19 +35,19 @@ struct MatchEvent {
     nlohmann::json Fields() const;
 };
 
-// FNV-1a (64 bit) over events: each event folds its kind and then its fields, every value as four
-// little-endian bytes. Two runs agree on it exactly when they made the same rule changes in the
-// same order; timing and art do not enter it.
+// FNV-1a (64 bit) over 32-bit words: each event folds its kind and then its fields. Two runs agree
+// on it exactly when they made the same rule changes in the same order (barring a 64-bit
+// collision); timing and art do not enter it.
 class MatchSignature {
   public:
     static constexpr uint64_t kOffset = 0xcbf29ce484222325ull;
     void Add(const MatchEvent& event);
-    // Folds another signature in as eight little-endian bytes (a run of several matches).
+    // Folds another signature in, low word first (a run of several matches).
     void AddSignature(uint64_t other);
     uint64_t Value() const { return hash_; }
 
   private:
-    void Fold(uint64_t value, int bytes);
+    void Fold(uint32_t word) { hash_ = (hash_ ^ word) * 0x100000001b3ull; }
     uint64_t hash_ = kOffset;
 };
 

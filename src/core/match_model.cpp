@@ -1,6 +1,7 @@
 #include "core/match_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace core {
 
@@ -24,7 +25,8 @@ int LoopSquareOf(int seat, int pathIndex) {
     if (pathIndex < 0 || pathIndex > kLastLoopIndex) {
         return -1;
     }
-    return (pathIndex + 13 * seat) % kSharedLoopSquares;
+    int square = pathIndex + 13 * seat;
+    return square >= kSharedLoopSquares ? square - kSharedLoopSquares : square;
 }
 
 int CapturedSeat(const std::array<int, kSeats>& tokensBySeat, int mover) {
@@ -63,15 +65,10 @@ bool SeatState::AllInYard() const {
 MatchModel::MatchModel(int noOfPlayer, DiceSource dice)
     : noOfPlayer_(noOfPlayer), dice_(std::move(dice)) {}
 
-void MatchModel::Emit(MatchEvent::Kind kind, std::initializer_list<int> fields) {
-    MatchEvent e;
-    e.kind = kind;
-    for (int f : fields) {
-        e.fields[static_cast<size_t>(e.count++)] = f;
-    }
-    signature_.Add(e);
+void MatchModel::Publish(const MatchEvent& event) {
+    signature_.Add(event);
     if (listener_) {
-        listener_(e);
+        listener_(event);
     }
 }
 
@@ -120,7 +117,7 @@ bool MatchModel::NexTurn() {
 bool MatchModel::BeginTurn() {
     bool passed = NexTurn();
     ++turns_;
-    Emit(MatchEvent::Turn, {CurrentTurn, turns_});
+    Emit(MatchEvent::Turn, CurrentTurn, turns_);
     return passed;
 }
 
@@ -137,11 +134,14 @@ bool MatchModel::WinCheck() {
     if (over_) {
         return true;
     }
+    // LeftCount changes only when a seat wins, so it is counted again only then.
+    int left = -1;
     for (int s = 0; s < kSeats; ++s) {
         SeatState& g = Game[Seat(s)];
-        bool allHome = std::all_of(g.Player.begin(), g.Player.end(),
-                                   [](const TokenState& t) { return t.Index == kHomeIndex; });
-        if (allHome && g.ISAvailable && !g.ISWin) {
+        if (g.ISAvailable && !g.ISWin &&
+            std::all_of(g.Player.begin(), g.Player.end(),
+                        [](const TokenState& t) { return t.Index == kHomeIndex; })) {
+            left = -1;
             g.ISWin = true;
             Winner.push_back(s);
             SpecialMove = 0;
@@ -152,7 +152,7 @@ bool MatchModel::WinCheck() {
         bool finished = false;
         if (Winner.size() == 1) {
             finished = true;
-        } else if (LeftCount() == 1) {
+        } else if ((left < 0 ? (left = LeftCount()) : left) == 1) {
             if (Game[0].ISAvailable) {
                 Winner.push_back(0);
             }
@@ -172,10 +172,7 @@ bool MatchModel::WinCheck() {
             }
             e.fields[1 + listed] = turns_;
             e.count = static_cast<int>(listed) + 2;
-            signature_.Add(e);
-            if (listener_) {
-                listener_(e);
-            }
+            Publish(e);
             return true;
         }
     }
@@ -190,7 +187,7 @@ ThrowOutcome MatchModel::RecordThrow(int seat, int value) {
     DiceValue = value;
     DiceArray.push_back(value);
     ++DICECOUNTER;
-    Emit(MatchEvent::Roll, {seat, value});
+    Emit(MatchEvent::Roll, seat, value);
     if (value != 6) {
         return ThrowOutcome::Play;
     }
@@ -200,7 +197,7 @@ ThrowOutcome MatchModel::RecordThrow(int seat, int value) {
 void MatchModel::ForfeitThrows(int seat) {
     DiceArray.clear();
     DiceValue = 0;
-    Emit(MatchEvent::Forfeit, {seat});
+    Emit(MatchEvent::Forfeit, seat);
 }
 
 void MatchModel::ResetThrows() {
@@ -262,36 +259,44 @@ bool MatchModel::SpendValue(int value) {
     return true;
 }
 
-std::array<int, kSeats> MatchModel::TokensOnLoopSquare(int square) const {
-    std::array<int, kSeats> counts{};
-    for (int s = 0; s < kSeats; ++s) {
-        const SeatState& g = Game[Seat(s)];
-        // A retired seat's tokens are off the board.
-        if (!g.ISAvailable) {
-            continue;
-        }
-        for (const TokenState& t : g.Player) {
-            if (t.IsActive && LoopSquareOf(s, t.Index) == square) {
-                ++counts[Seat(s)];
-            }
-        }
+void MatchModel::Place(int seat, int token, TokenState to) {
+    TokenState& t = Game[Seat(seat)].Player[Tok(token)];
+    if (int from = LoopSquareOf(seat, t.IsActive ? t.Index : -1); from >= 0) {
+        --onLoop_[static_cast<size_t>(from)][Seat(seat)];
     }
-    return counts;
+    if (int square = LoopSquareOf(seat, to.IsActive ? to.Index : -1); square >= 0) {
+        ++onLoop_[static_cast<size_t>(square)][Seat(seat)];
+    }
+    t = to;
 }
 
 bool MatchModel::IsCanKill(int seat, int pathIndex) const {
-    if (ISAtCheckPoint(pathIndex) || LoopSquareOf(seat, pathIndex) < 0) {
-        return false;
-    }
-    return CapturedSeat(TokensOnLoopSquare(LoopSquareOf(seat, pathIndex)), seat) >= 0;
+    return CaptureVictim(seat, pathIndex).has_value();
 }
 
 std::optional<TokenRef> MatchModel::CaptureVictim(int seat, int pathIndex) const {
-    if (!IsCanKill(seat, pathIndex)) {
+    int square = LoopSquareOf(seat, pathIndex);
+    if (ISAtCheckPoint(pathIndex) || square < 0) {
         return std::nullopt;
     }
-    int square = LoopSquareOf(seat, pathIndex);
-    int victim = CapturedSeat(TokensOnLoopSquare(square), seat);
+    const std::array<int8_t, kSeats>& here = onLoop_[static_cast<size_t>(square)];
+    // Most squares hold no other seat's token: one look at the four counts settles it.
+    uint32_t packed = 0;
+    std::memcpy(&packed, here.data(), sizeof packed);
+    if ((packed & ~(0xffu << (8 * seat))) == 0) {
+        return std::nullopt;
+    }
+    std::array<int, kSeats> counts{};
+    for (int s = 0; s < kSeats; ++s) {
+        // A retired seat's tokens are off the board.
+        if (Game[Seat(s)].ISAvailable) {
+            counts[Seat(s)] = here[Seat(s)];
+        }
+    }
+    int victim = CapturedSeat(counts, seat);
+    if (victim < 0) {
+        return std::nullopt;
+    }
     for (int k = 0; k < kTokensPerSeat; ++k) {
         const TokenState& t = Token(victim, k);
         if (t.IsActive && LoopSquareOf(victim, t.Index) == square) {
@@ -303,7 +308,7 @@ std::optional<TokenRef> MatchModel::CaptureVictim(int seat, int pathIndex) const
 
 MoveResult MatchModel::Walk(int seat, int token, int value) {
     MoveResult r;
-    TokenState& t = Token(seat, token);
+    const TokenState& t = Token(seat, token);
     if (!t.IsWalk(value)) {
         return r;
     }
@@ -313,9 +318,8 @@ MoveResult MatchModel::Walk(int seat, int token, int value) {
     r.value = value;
     r.from = t.IsActive ? t.Index : -1;
     r.to = t.IsActive ? t.Index + value : 0;
-    t.IsActive = true;
-    t.Index = r.to;
-    Emit(MatchEvent::Move, {seat, token, r.from, r.to, value});
+    Place(seat, token, {r.to, true, r.to == kHomeIndex});
+    Emit(MatchEvent::Move, seat, token, r.from, r.to, value);
     return r;
 }
 
@@ -325,25 +329,23 @@ MoveResult MatchModel::ApplyMove(int seat, int token, int value) {
         return r;
     }
     if (std::optional<TokenRef> victim = CaptureVictim(seat, r.to)) {
-        TokenState& v = Token(victim->seat, victim->token);
         r.captured = victim;
-        r.capturedFrom = v.Index;
-        Emit(MatchEvent::Capture, {seat, victim->seat, victim->token, v.Index});
-        v = TokenState{};
+        r.capturedFrom = Token(victim->seat, victim->token).Index;
+        Emit(MatchEvent::Capture, seat, victim->seat, victim->token, r.capturedFrom);
+        Place(victim->seat, victim->token, TokenState{});
         ++SpecialMove;
     }
     if (r.to == kHomeIndex) {
-        Token(seat, token).IsFinished = true;
         r.home = true;
         ++SpecialMove;
-        Emit(MatchEvent::Home, {seat, token});
+        Emit(MatchEvent::Home, seat, token);
     }
     return r;
 }
 
 bool MatchModel::TimeoutOrSkip(int seat, bool skip) {
     SeatState& g = Game[Seat(seat)];
-    Emit(skip ? MatchEvent::Skip : MatchEvent::Timeout, {seat, g.Life});
+    Emit(skip ? MatchEvent::Skip : MatchEvent::Timeout, seat, g.Life);
     bool retired = g.Life <= 0;
     if (retired) {
         Retire(seat);
@@ -358,7 +360,7 @@ bool MatchModel::TimeoutOrSkip(int seat, bool skip) {
 
 void MatchModel::Retire(int seat) {
     Game[Seat(seat)].ISAvailable = false;
-    Emit(MatchEvent::Retire, {seat});
+    Emit(MatchEvent::Retire, seat);
 }
 
 MoveResult MatchModel::ApplyReportedMove(int seat, int token, int value) {
@@ -367,9 +369,8 @@ MoveResult MatchModel::ApplyReportedMove(int seat, int token, int value) {
     }
     MoveResult r = Walk(seat, token, value);
     if (r.moved && r.to == kHomeIndex) {
-        Token(seat, token).IsFinished = true;
         r.home = true;
-        Emit(MatchEvent::Home, {seat, token});
+        Emit(MatchEvent::Home, seat, token);
     }
     return r;
 }
@@ -378,15 +379,14 @@ void MatchModel::SendToYard(int seat, int token) {
     if (seat < 0 || seat >= kSeats || token < 0 || token >= kTokensPerSeat) {
         return;
     }
-    TokenState& t = Token(seat, token);
-    Emit(MatchEvent::Capture, {CurrentTurn, seat, token, t.Index});
-    t = TokenState{};
+    Emit(MatchEvent::Capture, CurrentTurn, seat, token, Token(seat, token).Index);
+    Place(seat, token, TokenState{});
 }
 
 int MatchModel::LoseLife(int seat) {
     SeatState& g = Game[Seat(seat)];
     --g.Life;
-    Emit(MatchEvent::Life, {seat, g.Life});
+    Emit(MatchEvent::Life, seat, g.Life);
     return g.Life;
 }
 
@@ -403,7 +403,7 @@ void MatchModel::MarkFinished(int seat) {
     Game[Seat(seat)].ISWin = true;
     if (std::find(Winner.begin(), Winner.end(), seat) == Winner.end()) {
         Winner.push_back(seat);
-        Emit(MatchEvent::Finished, {seat});
+        Emit(MatchEvent::Finished, seat);
     }
 }
 
@@ -412,10 +412,7 @@ bool MatchModel::SetToken(int seat, int token, int index) {
         index > kHomeIndex) {
         return false;
     }
-    TokenState& t = Token(seat, token);
-    t.Index = index;
-    t.IsActive = index >= 0;
-    t.IsFinished = index == kHomeIndex;
+    Place(seat, token, {index, index >= 0, index == kHomeIndex});
     return true;
 }
 

@@ -99,7 +99,8 @@ class MatchModel {
     // table marks its seats itself with SetSeatPlaying.
     explicit MatchModel(int noOfPlayer = 2, DiceSource dice = DiceSource{});
 
-    // Rules state, by the names the match screens use.
+    // Rules state, by the names the match screens use. Token places change only through the
+    // operations below, which keep the index of the shared squares that captures consult.
     std::array<SeatState, kSeats> Game;
     int CurrentTurn = 2;
     std::vector<int> DiceArray;  // held values of the running turn, in throw order, at most 3
@@ -109,7 +110,6 @@ class MatchModel {
     std::vector<int> Winner;     // seats in the order they finished, then any listed at the end
 
     int NoOfPlayer() const { return noOfPlayer_; }
-    TokenState& Token(int seat, int token) { return Game[Seat(seat)].Player[Tok(token)]; }
     const TokenState& Token(int seat, int token) const {
         return Game[Seat(seat)].Player[Tok(token)];
     }
@@ -187,10 +187,21 @@ class MatchModel {
   private:
     static size_t Seat(int seat) { return static_cast<size_t>(seat); }
     static size_t Tok(int token) { return static_cast<size_t>(token); }
-    std::array<int, kSeats> TokensOnLoopSquare(int square) const;
+    // Moves a token, keeping the index of the shared squares.
+    void Place(int seat, int token, TokenState to);
     MoveResult Walk(int seat, int token, int value);
-    void Emit(MatchEvent::Kind kind, std::initializer_list<int> fields);
+    template <typename... Fields>
+    void Emit(MatchEvent::Kind kind, Fields... fields) {
+        MatchEvent e;
+        e.kind = kind;
+        e.fields = {static_cast<int32_t>(fields)...};
+        e.count = static_cast<int>(sizeof...(fields));
+        Publish(e);
+    }
+    void Publish(const MatchEvent& event);
 
+    // Tokens of each seat on each shared loop square.
+    std::array<std::array<int8_t, kSeats>, kSharedLoopSquares> onLoop_{};
     int noOfPlayer_;
     DiceSource dice_;
     bool over_ = false;

@@ -23,7 +23,7 @@ engine::Task OnLineGameManager::AutoplayStep(uint64_t epoch) {
         co_return;
     }
     engine::Input& input = engine_.GetInput();
-    core::AiChoice choice = core::ChooseComputerMove(GetBoard(), LOCALPLAYERID, DiceArray);
+    core::AiChoice choice = core::ChooseComputerMove(model_, LOCALPLAYERID, DiceArray);
     bool chose = choice.stage == core::AiChoice::Capture || choice.stage == core::AiChoice::Enter ||
                  choice.stage == core::AiChoice::Advance;
     if (popup.Showing()) {

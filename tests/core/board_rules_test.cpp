@@ -17,7 +17,8 @@ struct BoardTest : ::testing::Test {
     engine::VirtualClock clock;
     engine::Engine engine{clock};
     engine::Node layer{"layer"};
-    Board board{layer, 72};
+    MatchModel model;
+    Board board{layer, 72, model};
 
     BoardTest() { layer.SetSize({1080, 1080}); }
 

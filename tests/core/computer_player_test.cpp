@@ -1,44 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <set>
 #include <vector>
 
-#include "core/board.h"
 #include "core/computer_player.h"
-#include "engine/engine.h"
+#include "core/match_model.h"
+#include "model_fixture.h"
 
 using namespace core;
+using coretest::Arranged;
+using coretest::At;
 
 namespace {
 
-// A token placement: seat, token, path index on that seat's path (56 = finished).
-struct At {
-    int seat;
-    int token;
-    int index;
-};
-
-struct ComputerChoice : ::testing::Test {
-    engine::VirtualClock clock;
-    engine::Engine engine{clock};
-    engine::Node layer{"layer"};
-    Board board{layer, 72};
-
-    static void Arrange(Board& board, const std::vector<At>& tokens) {
-        for (const At& a : tokens) {
-            Player& p = board.Token(a.seat, a.token);
-            GridElement& sq =
-                *board.Game[static_cast<size_t>(a.seat)]->Way[static_cast<size_t>(a.index)];
-            p.IsActive = true;
-            p.Index = a.index;
-            p.IsFinished = a.index == kHomeIndex;
-            sq.Players.push_back(&p);
-        }
-    }
-};
-
-TEST_F(ComputerChoice, PreferenceOrder) {
+TEST(ComputerChoice, PreferenceOrder) {
     struct Case {
         const char* name;
         std::vector<At> tokens;
@@ -85,25 +60,22 @@ TEST_F(ComputerChoice, PreferenceOrder) {
         {"nothing held", {}, {}, {AiChoice::None, -1, 0}},
     };
     for (const Case& c : cases) {
-        engine::Node caseLayer("case");
-        Board fresh(caseLayer, 72);
-        Arrange(fresh, c.tokens);
-        AiChoice got = ChooseComputerMove(fresh, 0, c.held);
+        MatchModel m = Arranged(4, c.tokens);
+        AiChoice got = ChooseComputerMove(m, 0, c.held);
         EXPECT_EQ(got, c.expected) << c.name << ": got stage " << got.stage << " token "
                                    << got.token << " value #" << got.valueIndex;
     }
 }
 
-TEST_F(ComputerChoice, RandomPolicyPicksOnlyLegalPairsAndAllOfThem) {
-    Arrange(board, {{0, 0, 54}, {0, 1, 10}});
-    std::mt19937_64 rng(3);
+TEST(ComputerChoice, RandomPolicyPicksOnlyLegalPairsAndAllOfThem) {
+    MatchModel m = Arranged(4, {{0, 0, 54}, {0, 1, 10}});
+    DiceSource chance(3);
     std::vector<int> held = {6, 2};
     std::set<std::pair<int, size_t>> seen;
     for (int i = 0; i < 400; ++i) {
-        AiChoice c = ChooseRandomMove(board, 0, held, rng);
+        AiChoice c = ChooseRandomMove(m, 0, held, chance);
         ASSERT_NE(c.stage, AiChoice::Drop);
-        Player& p = board.Token(0, c.token);
-        ASSERT_TRUE(p.IsWalk(held[c.valueIndex]));
+        ASSERT_TRUE(m.Token(0, c.token).IsWalk(held[c.valueIndex]));
         seen.insert({c.token, c.valueIndex});
     }
     // Token 0 (54) may use the 2; token 1 both; tokens 2 and 3 leave the yard with the 6.

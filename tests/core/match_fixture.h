@@ -38,8 +38,10 @@ struct MatchFixture : ::testing::Test {
         engine.RunUntil([&] { return gm->TurnCount() >= 1; }, 10);
     }
     core::Player& Token(int seat, int k) { return gm->GetBoard().Token(seat, k); }
-    // Puts a token straight onto a path square, as if it had walked there.
+    // Puts a token straight onto a path square, as if it had walked there: in the match model and
+    // on the board.
     void Place(int seat, int k, int index) {
+        ASSERT_TRUE(gm->Model().SetToken(seat, k, index));
         core::Player& p = Token(seat, k);
         core::GridElement& sq =
             *gm->Game[static_cast<size_t>(seat)]->Way[static_cast<size_t>(index)];

@@ -476,6 +476,58 @@ TEST_F(MatchFlow, TraceRecordsTheMatch) {
     EXPECT_EQ(events[3]["victimSeat"], 2);
 }
 
+// Each roll shows 15 pictures, one every 0.033 s, drawn at random from a source of their own: the
+// frames change with the cosmetic seed while the dice, and so the whole match, do not.
+TEST_F(MatchFlow, RollFramesAreRandomPicturesThatNeverTouchTheDice) {
+    auto firstRoll = [&](uint64_t cosmeticSeed) {
+        auto o = Opts(LOCAL, 2);
+        o.seed = 9;
+        o.cosmeticSeed = cosmeticSeed;
+        Start(o);
+        RunToFirstTurn();
+        TapDice(0);
+        double t0 = engine.Now();
+        const DiceView& die = *gm->UIPlayer[0].DiceImage;
+        std::vector<int> frames;
+        for (int i = 0; i < 15; ++i) {
+            frames.push_back(die.RollFace(t0 + (i + 0.5) * gm->yieldDelay));
+        }
+        EXPECT_EQ(die.RollFace(t0 + 15.5 * gm->yieldDelay), 0) << "the value shows after 15";
+        engine.RunFor(0.6);
+        EXPECT_EQ(gm->UIPlayer[0].DiceImage->face, gm->Model().DiceArray.front());
+        gm.reset();
+        return frames;
+    };
+    std::vector<int> a = firstRoll(1);
+    EXPECT_EQ(a, firstRoll(1));
+    EXPECT_NE(a, firstRoll(2));
+    bool cycles = true;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_GE(a[i], 1);
+        EXPECT_LE(a[i], 6);
+        if (i > 0) {
+            EXPECT_NE(a[i], a[i - 1]) << "a frame that does not change looks like a stall";
+            cycles = cycles && a[i] == a[i - 1] % 6 + 1;
+        }
+    }
+    EXPECT_FALSE(cycles);
+    EXPECT_GE(std::set<int>(a.begin(), a.end()).size(), 3u);
+
+    auto signature = [&](uint64_t cosmeticSeed) {
+        auto o = Opts(AIMODE, 4);
+        o.allSeatsComputer = true;
+        o.seed = 9;
+        o.cosmeticSeed = cosmeticSeed;
+        Start(o);
+        engine.RunFor(300);
+        uint64_t sig = gm->Model().Signature();
+        EXPECT_GT(gm->TurnCount(), 20);
+        gm.reset();
+        return sig;
+    };
+    EXPECT_EQ(signature(1), signature(2));
+}
+
 }  // namespace
 
 namespace {
@@ -601,7 +653,8 @@ TEST_F(MatchFlow, PressesBeforeTheFirstTurnDoNothing) {
 
 namespace {
 
-// What is wrong with the board now, if anything: every token in at most one square's list, an
+// What is wrong with the board now, if anything: the board showing every token where the match
+// model has it whenever no token is moving, every token in at most one square's list, an
 // active token of a seat still playing in exactly the list of its own square whenever no token
 // is moving, a token in the yard at index -1, a finished one at 56, at most three held values.
 std::string BoardFault(GameManager& gm) {
@@ -624,6 +677,12 @@ std::string BoardFault(GameManager& gm) {
             }
             if (p.IsFinished && p.Index != kHomeIndex) {
                 return "a finished token off its home square" + who;
+            }
+            const TokenState& rules = gm.Model().Token(s, p.MyOwnID);
+            if (!gm.MoveInProgress && g.ISAvailable &&
+                (rules.Index != p.Index || rules.IsActive != p.IsActive ||
+                 rules.IsFinished != p.IsFinished)) {
+                return "a token shown elsewhere than the match model has it" + who;
             }
             bool settled = !gm.MoveInProgress && g.ISAvailable && p.IsActive;
             if (settled &&

@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "core/match_model.h"
+#include "model_fixture.h"
 
 using namespace core;
+using coretest::Arranged;
+using coretest::At;
 
 namespace {
-
-// A token placement: seat, token, path index on that seat's own path (56 = finished).
-struct At {
-    int seat;
-    int token;
-    int index;
-};
-
-MatchModel Arranged(int players, const std::vector<At>& tokens) {
-    MatchModel m(players);
-    m.StartMatch();
-    for (const At& a : tokens) {
-        EXPECT_TRUE(m.SetToken(a.seat, a.token, a.index));
-    }
-    return m;
-}
 
 TEST(MatchModelRules, IsWalk) {
     struct Case {
@@ -117,6 +104,27 @@ TEST(MatchModelRules, CapturesOnArrival) {
             EXPECT_NE(r.capturedFrom, -1) << c.name;
         }
     }
+}
+
+// Captures look only at where tokens stand now: a token that walked on, was resynchronised
+// elsewhere or sent home is no longer on its old square.
+TEST(MatchModelRules, CapturesFollowEveryChangeOfPlace) {
+    MatchModel m = Arranged(4, {{0, 0, 10}, {0, 1, 10}, {2, 0, 40}});  // seat 2's 40: seat 0's 14
+    EXPECT_TRUE(m.IsCanKill(0, 14));
+    ASSERT_TRUE(m.ApplyReportedMove(2, 0, 3).moved);
+    EXPECT_FALSE(m.IsCanKill(0, 14));
+    EXPECT_TRUE(m.IsCanKill(0, 17));
+    EXPECT_TRUE(m.SetToken(2, 0, 40));
+    EXPECT_FALSE(m.IsCanKill(0, 17));
+    MoveResult r = m.ApplyMove(0, 0, 4);
+    EXPECT_EQ(r.captured, (TokenRef{2, 0}));
+    EXPECT_EQ(r.capturedFrom, 40);
+    // The victim is in its yard: the next token to arrive finds only seat 0's own.
+    EXPECT_FALSE(m.ApplyMove(0, 1, 4).captured.has_value());
+    m.SendToYard(0, 0);
+    EXPECT_TRUE(m.SetToken(3, 0, 27));  // seat 3's 27: seat 0's 14, beside seat 0's token 1
+    EXPECT_TRUE(m.IsCanKill(1, 1)) << "seat 1's 1 is seat 0's 14: one token each of 0 and 3";
+    EXPECT_EQ(m.CaptureVictim(1, 1), (TokenRef{3, 0}));
 }
 
 TEST(MatchModelRules, HomeOwesABonusAndEndsTheTokensMoves) {
