@@ -63,7 +63,7 @@ void TitleScreen::BuildWalletScreens(engine::Node& root) {
                                                             [this] { withdrawals->ShowChooser(); });
     withdrawals->SetProfileForms(updateProfile.get());
     myAccount->btnWithdraw->onClick = [this] { withdrawals->Action_Open_Withdrwal(); };
-    paytm = std::make_unique<wallet::PaytmController>(root, MoneyServices());
+    paytm = std::make_unique<wallet::PaytmController>(root, MoneyServices(), &balances);
     myAccount->btnAddMoney->onClick = [this] { paytm->Action_AddWallete_Open(); };
 }
 

@@ -5,19 +5,21 @@
 #include "engine/button.h"
 #include "engine/text.h"
 #include "ui/menu_style.h"
+#include "wallet/balance.h"
 
 namespace wallet {
 
 using namespace ui::style;
 
-PaytmController::PaytmController(engine::Node& root, WalletServices services)
+PaytmController::PaytmController(engine::Node& root, WalletServices services,
+                                 BalanceLabels* balances)
     : services_(std::move(services)) {
-    BuildLayout(root);
+    BuildLayout(root, balances);
 }
 
 PaytmController::~PaytmController() = default;
 
-void PaytmController::BuildLayout(engine::Node& root) {
+void PaytmController::BuildLayout(engine::Node& root, BalanceLabels* balances) {
     WalletAddUI = MakeScreen(root, "WalletAddUI");
     MakeHeader(*WalletAddUI, "Add money", "Action_AddWallete_Close")->onClick = [this] {
         Action_AddWallete_Close();
@@ -30,7 +32,14 @@ void PaytmController::BuildLayout(engine::Node& root) {
              "The amount is chosen and paid on the secure payment page. Your balance updates when "
              "you come back.",
              {40, 140, w - 80, 130}, kInfoFont, kMutedInk);
-    Statustext = MakeText(*card, "Statustext", "", {40, 280, w - 80, 60}, kInfoFont, kMutedInk);
+    MakeText(*card, "txtAddMoneyBalanceCaption", "Deposit balance", {40, 290, w / 2 - 40, 80},
+             kBodyFont, kMutedInk, engine::TextAlign::Left);
+    auto* deposit = MakeText(*card, "txtAddMoneyBalance", "0", {w / 2, 290, w / 2 - 40, 80},
+                             kHeadingFont, kInk, engine::TextAlign::Right, true);
+    if (balances != nullptr) {
+        balances->txtMainBalance.push_back(deposit->Weak());
+    }
+    Statustext = MakeText(*card, "Statustext", "", {40, 360, w - 80, 50}, kInfoFont, kMutedInk);
     MakeButton(*WalletAddUI, "btnOpenPaytm", "ADD MONEY", "Action_OpenPaytm",
                {kMargin, 720, kContentWidth, kButtonHeight}, ButtonKind::Secondary)
         ->onClick = [this] { Action_OpenPaytm(); };

@@ -13,13 +13,16 @@ class Text;
 
 namespace wallet {
 
+class BalanceLabels;
+
 // Adding money: the payment page, served under the API, opened full-screen in a web view for
 // the player's numeric id. The page reports its end through the web view's message scheme; any
 // of the three outcomes closes the view and refreshes the profile, whose new deposit balance
 // shows the result. Each opening makes a new web view; a finished one is hidden, not destroyed.
 class PaytmController {
   public:
-    PaytmController(engine::Node& root, WalletServices services);
+    // The panel's deposit label joins `balances` when one is given.
+    PaytmController(engine::Node& root, WalletServices services, BalanceLabels* balances = nullptr);
     ~PaytmController();
     PaytmController(const PaytmController&) = delete;
     PaytmController& operator=(const PaytmController&) = delete;
@@ -43,7 +46,7 @@ class PaytmController {
     static bool EndsPayment(const std::string& path);
 
   private:
-    void BuildLayout(engine::Node& root);
+    void BuildLayout(engine::Node& root, BalanceLabels* balances);
 
     WalletServices services_;
     std::vector<std::unique_ptr<platform::WebView>> views_;

@@ -35,6 +35,14 @@ TEST(ScriptParser, ReadsEveryCommandWithItsQuotingRules) {
         {"dump \"/tmp/a b.json\"", "dump", {"/tmp/a b.json"}},
         {"screenshot shot.png", "screenshot", {"shot.png"}},
         {"quit", "quit", {}},
+        {"web type amount 500", "web", {"type", "amount", "500"}},
+        {"web press sucess", "web", {"press", "sucess"}},
+        {"web message Cancel", "web", {"message", "Cancel"}},
+        {"web close", "web", {"close"}},
+        {"web script document.querySelector('button').click();",
+         "web",
+         {"script", "document.querySelector('button').click();"}},
+        {"web screenshot page.png", "web", {"screenshot", "page.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -59,6 +67,10 @@ TEST(ScriptParser, RejectsMalformedLinesWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"jump btnLogin", "unknown command \"jump\""},
         {"tap", "usage: tap NAME"},
+        {"web", "usage: web type"},
+        {"web go home", "unknown action \"go\""},
+        {"web press", "usage: web type"},
+        {"web close now", "unexpected words"},
         {"tap a b", "unexpected words"},
         {"type field", "usage: type NAME TEXT"},
         {"type field \"open", "missing closing quote"},

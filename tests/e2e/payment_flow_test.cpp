@@ -39,6 +39,8 @@ TEST_F(PaymentFlow, AddFiveHundredThroughThePageThenCancelOne) {
     });
     ASSERT_TRUE(paid.is_object()) << "the refresh after the outcome shows the deposit";
     EXPECT_EQ(TextOf(paid, "txtAccountMainBalance"), "500");
+    EXPECT_EQ(TextOf(paid, "txtAddMoneyBalance"), "500");
+    EXPECT_TRUE(IsVisible(paid, "WalletAddUI"));
     EXPECT_EQ(TextOf(paid, "txtTotalBalance"), "500");
 
     // A cancelled payment closes the page and refreshes, and adds nothing.
