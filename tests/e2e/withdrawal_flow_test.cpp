@@ -19,31 +19,36 @@ class WithdrawalFlow : public MoneyTest {
 
 }  // namespace
 
-TEST_F(WithdrawalFlow, EveryMethodRefusalsHistoriesAndTheBooks) {
+TEST_F(WithdrawalFlow, DepositThroughThePageWinThenEveryPayoutRefusalsHistoriesAndBooks) {
     const std::string address =
         " -d 'name=Ravi Kumar' -d 'address1=12 MG Road' -d city=Pune -d state=MH -d pincode=411001";
-    auto winner = Post("/dev/account", std::string("-d mobile_no=") + kWinner +
-                                           " -d password=secret12 -d main_wallet=300" + address);
+    auto winner = Post("/dev/account",
+                       std::string("-d mobile_no=") + kWinner + " -d password=secret12" + address);
     ASSERT_EQ(winner.value("status", 0), 1) << winner.dump();
     std::string token = winner["data"].value("token", "");
     ASSERT_EQ(Post("/dev/account", std::string("-d mobile_no=") + kLoser + " -d main_wallet=300")
                   .value("status", 0),
               1);
+
+    // The deposit comes through the payment page.
+    signin::Ludo ludo(server, dir / "data");
+    Login(ludo, kWinner, "secret12");
+    ludo.Send(
+        "tap Action_MyAccount_Open\nuntil MyAccountUI visible 5\ntap Action_AddWallete_Open\n"
+        "until WalletAddUI visible 5\ntap Action_OpenPaytm\nuntil WebView visible 10\n"
+        "wait 0.5\nweb type amount 500\nweb press sucess\nuntil WebView hidden 10");
+    ASSERT_TRUE(
+        ludo.WaitFor([](const nlohmann::json& d) { return TextOf(d, "txtMainBalance") == "500"; })
+            .is_object());
+    ludo.Send("tap Action_AddWallete_Close");
+
+    // A won match, written into the books while the player is in the menu.
     auto match = Post("/dev/match_result",
                       std::string("-d winner=") + kWinner + " -d loser=" + kLoser + " -d fee=200");
     ASSERT_EQ(match.value("status", 0), 1) << match.dump();
     std::string room = match["data"].value("room", "");
 
-    signin::Ludo ludo(server, dir / "data");
-    Login(ludo, kWinner, "secret12");
-    auto lobby =
-        ludo.WaitFor([](const nlohmann::json& d) { return TextOf(d, "txtWinBalance") == "360"; });
-    ASSERT_TRUE(lobby.is_object());
-    EXPECT_EQ(TextOf(lobby, "txtMainBalance"), "100");
-
-    ludo.Send(
-        "tap Action_MyAccount_Open\nuntil MyAccountUI visible 5\ntap Action_Open_Withdrwal\n"
-        "until WithdrwalUI visible 5");
+    ludo.Send("tap Action_Open_Withdrwal\nuntil WithdrwalUI visible 5");
     // Paytm: the server refuses more than the winnings, then pays 50.
     ludo.Send(
         "tap Action_Open_Paytm_With\nuntil WithdrwalPaytmUI visible 5\n"
@@ -96,6 +101,7 @@ TEST_F(WithdrawalFlow, EveryMethodRefusalsHistoriesAndTheBooks) {
         ludo.WaitFor([](const nlohmann::json& d) { return TextOf(d, "txtWinBalance") == "110"; });
     ASSERT_TRUE(after.is_object());
     EXPECT_EQ(TextOf(after, "txtAccountWinBalance"), "110");
+    EXPECT_EQ(TextOf(after, "txtMainBalance"), "300");
 
     auto withdrawals = Rows(
         OpenList(ludo, "Action_Withdrwal_Rec_Open", "MyWithdrwalUI", "Action_Withdrwal_Rec_Close"),
@@ -136,7 +142,7 @@ TEST_F(WithdrawalFlow, EveryMethodRefusalsHistoriesAndTheBooks) {
         Rows(OpenList(ludo, "Action_MyTrans_Open", "MyTransactionUI", "Action_MyTrans_Close"),
              "MyTransactionUI");
     // Newest first: the refund of the rejected payout, five payouts (the rejected one failed),
-    // the prize, the fee, the operator's credit.
+    // the prize, the fee, the deposit through the page.
     ASSERT_EQ(transactions.size(), 9u);
     EXPECT_EQ(transactions[0]["txtCreditDebit"], "+50");
     for (size_t i = 1; i < 6; ++i) {
@@ -145,7 +151,7 @@ TEST_F(WithdrawalFlow, EveryMethodRefusalsHistoriesAndTheBooks) {
     }
     EXPECT_EQ(transactions[6]["txtCreditDebit"], "+360");
     EXPECT_EQ(transactions[7]["txtCreditDebit"], "-200");
-    EXPECT_EQ(transactions[8]["txtCreditDebit"], "+300");
+    EXPECT_EQ(transactions[8]["txtCreditDebit"], "+500");
     EXPECT_EQ(transactions[8]["txtStatus"], "Success");
 
     auto books = CurlJson("'" + server.Url() + "/dev/invariant'");
