@@ -48,10 +48,22 @@ const ProfileRecordRules& ProfileRecordRules::OtpVerify() {
 
 namespace {
 
-// Reads one key with `read`; false when a required key is missing or unreadable.
-template <typename T, typename Read>
+// Bounds far above any real profile and low enough that a runaway answer is refused instead of
+// being stored and drawn: texts in bytes, balances in either direction, counts from 0.
+constexpr size_t kMaxTokenBytes = 4096;
+constexpr size_t kMaxUrlBytes = 4096;
+constexpr size_t kMaxTextBytes = 512;
+constexpr float kMaxBalance = 1e10f;
+
+bool TextWithin(const std::string& text, size_t limit) {
+    return text.size() <= limit;
+}
+
+// Reads one key with `read`; false when a required key is missing or unreadable, or when a
+// value that was read fails `within`.
+template <typename T, typename Read, typename Within>
 bool ReadKey(const nlohmann::json& data, const ProfileRecordRules& rules, const char* key,
-             std::optional<T>& out, Read read, std::string* reason) {
+             std::optional<T>& out, Read read, std::string* reason, Within within) {
     Use use = rules.For(key);
     if (use == Use::Ignored) {
         return true;
@@ -63,7 +75,37 @@ bool ReadKey(const nlohmann::json& data, const ProfileRecordRules& rules, const 
         }
         return false;
     }
+    if (out && !within(*out)) {
+        if (reason) {
+            *reason = std::string("profile record with an out-of-range ") + key;
+        }
+        out.reset();
+        return false;
+    }
     return true;
+}
+
+template <typename T, typename Read>
+bool ReadKey(const nlohmann::json& data, const ProfileRecordRules& rules, const char* key,
+             std::optional<T>& out, Read read, std::string* reason) {
+    return ReadKey(data, rules, key, out, read, reason, [](const T&) { return true; });
+}
+
+bool ReadText(const nlohmann::json& data, const ProfileRecordRules& rules, const char* key,
+              std::optional<std::string>& out, size_t limit, std::string* reason) {
+    return ReadKey(data, rules, key, out, FieldText, reason,
+                   [limit](const std::string& text) { return TextWithin(text, limit); });
+}
+
+bool ReadBalance(const nlohmann::json& data, const ProfileRecordRules& rules, const char* key,
+                 std::optional<float>& out, std::string* reason) {
+    return ReadKey(data, rules, key, out, FieldFloat, reason,
+                   [](float v) { return v >= -kMaxBalance && v <= kMaxBalance; });
+}
+
+bool ReadCount(const nlohmann::json& data, const ProfileRecordRules& rules, const char* key,
+               std::optional<int>& out, std::string* reason) {
+    return ReadKey(data, rules, key, out, FieldInt, reason, [](int v) { return v >= 0; });
 }
 
 }  // namespace
@@ -78,22 +120,22 @@ std::optional<ProfileRecord> ReadProfileRecord(const nlohmann::json& data,
         return std::nullopt;
     }
     ProfileRecord r;
-    bool ok = ReadKey(data, rules, "token", r.token, FieldText, reason) &&
+    bool ok = ReadText(data, rules, "token", r.token, kMaxTokenBytes, reason) &&
               ReadKey(data, rules, "otp_verified", r.otp_verified, FieldBool, reason) &&
               ReadKey(data, rules, "email_verified", r.email_verified, FieldBool, reason) &&
               ReadKey(data, rules, "isNameValid", r.isNameValid, FieldBool, reason) &&
               ReadKey(data, rules, "isAddressValid", r.isAddressValid, FieldBool, reason) &&
-              ReadKey(data, rules, "username", r.username, FieldText, reason) &&
-              ReadKey(data, rules, "name", r.name, FieldText, reason) &&
-              ReadKey(data, rules, "profilepic", r.profilepic, FieldText, reason) &&
-              ReadKey(data, rules, "referral_code", r.referral_code, FieldText, reason) &&
-              ReadKey(data, rules, "email", r.email, FieldText, reason) &&
-              ReadKey(data, rules, "mobileno", r.mobileno, FieldText, reason) &&
-              ReadKey(data, rules, "numeric_id", r.numeric_id, FieldText, reason) &&
-              ReadKey(data, rules, "main_wallet", r.main_wallet, FieldFloat, reason) &&
-              ReadKey(data, rules, "win_wallet", r.win_wallet, FieldFloat, reason) &&
-              ReadKey(data, rules, "total_match", r.total_match, FieldInt, reason) &&
-              ReadKey(data, rules, "total_win", r.total_win, FieldInt, reason);
+              ReadText(data, rules, "username", r.username, kMaxTextBytes, reason) &&
+              ReadText(data, rules, "name", r.name, kMaxTextBytes, reason) &&
+              ReadText(data, rules, "profilepic", r.profilepic, kMaxUrlBytes, reason) &&
+              ReadText(data, rules, "referral_code", r.referral_code, kMaxTextBytes, reason) &&
+              ReadText(data, rules, "email", r.email, kMaxTextBytes, reason) &&
+              ReadText(data, rules, "mobileno", r.mobileno, kMaxTextBytes, reason) &&
+              ReadText(data, rules, "numeric_id", r.numeric_id, kMaxTextBytes, reason) &&
+              ReadBalance(data, rules, "main_wallet", r.main_wallet, reason) &&
+              ReadBalance(data, rules, "win_wallet", r.win_wallet, reason) &&
+              ReadCount(data, rules, "total_match", r.total_match, reason) &&
+              ReadCount(data, rules, "total_win", r.total_win, reason);
     if (!ok) {
         return std::nullopt;
     }

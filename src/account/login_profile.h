@@ -35,8 +35,9 @@ struct ProfileRecord {
     std::optional<int> total_match, total_win;
 };
 
-// Nothing (and a reason) when a required key is missing or unreadable, so a record is never
-// half-stored; an optional key that cannot be read is left out.
+// Nothing (and a reason) when a required key is missing or unreadable, or any key is out of
+// range (a text beyond its length, a balance beyond ten thousand million either way, a negative
+// count), so a record is never half-stored; an optional key that cannot be read is left out.
 std::optional<ProfileRecord> ReadProfileRecord(const nlohmann::json& data,
                                                const ProfileRecordRules& rules,
                                                std::string* reason = nullptr);

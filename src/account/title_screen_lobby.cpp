@@ -102,6 +102,13 @@ bool TitleScreen::ReadServerTime(const nlohmann::json& ack) {
         spdlog::info("lobby: server_time is not a quoted count of milliseconds");
         return false;
     }
+    // Up to the end of the year 9999 either way: the clock then ticks on for ever without
+    // overflowing, and every moment has a calendar date.
+    constexpr int64_t kMaxServerMs = 253402300799999;
+    if (*ms > kMaxServerMs || *ms < -kMaxServerMs) {
+        spdlog::warn("lobby: server_time {} is out of range, ignored", *ms);
+        return false;
+    }
     SetServerClock(*ms);
     return true;
 }

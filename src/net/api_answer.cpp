@@ -1,5 +1,7 @@
 #include "net/api_answer.h"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/number_text.h"
 
 namespace net {
@@ -9,6 +11,8 @@ namespace {
 // The parser itself is iterative, but a deeply nested value is not worth reading: no answer of
 // the API nests more than a few levels.
 constexpr int kMaxNesting = 64;
+// A message is shown in an info line of a few rows; a runaway one is cut, not laid out whole.
+constexpr size_t kMaxMessageBytes = 2000;
 
 bool NestingWithin(const std::string& text, int limit) {
     int depth = 0;
@@ -96,6 +100,16 @@ ApiAnswer ReadApiAnswer(long httpStatus, const std::string& body, const std::str
     answer.isJsonObject = true;
     answer.status = *status;
     answer.message = FieldText(parsed, "message").value_or("");
+    if (answer.message.size() > kMaxMessageBytes) {
+        spdlog::warn("api answer: a message of {} bytes, cut to {}", answer.message.size(),
+                     kMaxMessageBytes);
+        size_t cut = kMaxMessageBytes;
+        // Never inside a character.
+        while (cut > 0 && (static_cast<unsigned char>(answer.message[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        answer.message.resize(cut);
+    }
     if (auto it = parsed.find("data"); it != parsed.end()) {
         answer.data = *it;
     }

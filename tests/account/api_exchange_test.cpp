@@ -82,6 +82,20 @@ TEST_F(ApiExchangeTest, EnvelopeIsReadOnlyFromAnObjectWithAReadableStatus) {
     EXPECT_EQ(failed.error, "Connection refused");
 }
 
+TEST_F(ApiExchangeTest, RunawayMessagesAreCutBetweenCharacters) {
+    // 2000 bytes are kept; the 2001st would fall inside a two-byte "é".
+    std::string runaway = std::string(1999, 'a') + std::string(100000, 'x');
+    runaway.replace(1999, 2, "\xc3\xa9");
+    ApiAnswer answer = ApiExchange::ReadEnvelope(
+        {200, nlohmann::json{{"status", 0}, {"message", runaway}}.dump(), ""});
+    ASSERT_TRUE(answer.Usable());
+    EXPECT_EQ(answer.message, std::string(1999, 'a'));
+    std::string fits(2000, 'b');
+    answer = ApiExchange::ReadEnvelope(
+        {200, nlohmann::json{{"status", 0}, {"message", fits}}.dump(), ""});
+    EXPECT_EQ(answer.message, fits);
+}
+
 TEST_F(ApiExchangeTest, DataValuesReadAsTextThenParsed) {
     nlohmann::json data = nlohmann::json::parse(
         R"({"main_wallet":"10.5","win_wallet":4.25,"total_match":"12","email_verified":true,

@@ -154,3 +154,45 @@ TEST(TitleChecks, ProfileRecordIsReadWholeOrNotAtAll) {
     record["otp_verified"] = "yes";
     EXPECT_FALSE(ReadProfileRecord(record, ProfileRecordRules::Login()));
 }
+
+TEST(TitleChecks, ProfileRecordOutOfRangeIsRefusedWhole) {
+    const nlohmann::json record = {
+        {"token", "t"},        {"otp_verified", true},   {"email_verified", false},
+        {"isNameValid", true}, {"isAddressValid", true}, {"username", "u"},
+        {"name", "n"},         {"profilepic", ""},       {"referral_code", "R"},
+        {"email", "e"},        {"mobileno", "m"},        {"numeric_id", 12},
+        {"main_wallet", 2.5},  {"win_wallet", 0},        {"total_match", 1},
+        {"total_win", 0}};
+    ASSERT_TRUE(ReadProfileRecord(record, ProfileRecordRules::Login()));
+    struct Case {
+        const char* key;
+        nlohmann::json value;
+        bool read;
+    } cases[] = {
+        {"username", std::string(512, 'u'), true},
+        {"username", std::string(20 * 1024 * 1024, 'u'), false},
+        {"name", std::string(513, 'n'), false},
+        {"token", std::string(4096, 't'), true},
+        {"token", std::string(4097, 't'), false},
+        {"profilepic", "https://example.com/" + std::string(5000, 'p'), false},
+        {"main_wallet", 1e10, true},
+        {"main_wallet", -1e10, true},
+        {"main_wallet", 3e10, false},
+        {"win_wallet", "-1e11", false},
+        {"main_wallet", 3e38, false},
+        {"total_match", -1, false},
+        {"total_win", 2147483647, true},
+        {"total_win", "9223372036854775807", false},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json changed = record;
+        changed[c.key] = c.value;
+        std::string reason;
+        EXPECT_EQ(ReadProfileRecord(changed, ProfileRecordRules::Login(), &reason).has_value(),
+                  c.read)
+            << c.key << " " << c.value.dump().substr(0, 40);
+        if (!c.read) {
+            EXPECT_NE(reason.find(c.key), std::string::npos) << reason;
+        }
+    }
+}

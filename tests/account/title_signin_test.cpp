@@ -485,6 +485,9 @@ TEST_F(TitleSignin, UnreadableAcknowledgementsLeaveTheSessionUnregistered) {
                                    {{"joined", 1}},
                                    {{"server_time", "abc"}, {"joined", 1}},
                                    {{"server_time", "12abc"}, {"joined", 1}},
+                                   {{"server_time", "9223372036854775807"}, {"joined", 1}},
+                                   {{"server_time", "-9223372036854775808"}, {"joined", 1}},
+                                   {{"server_time", "253402300800000"}, {"joined", 1}},
                                    {{"server_time", nullptr}},
                                    {{"server_time", {{"ms", "5"}}}}};
     for (const auto& ack : acks) {
@@ -493,6 +496,13 @@ TEST_F(TitleSignin, UnreadableAcknowledgementsLeaveTheSessionUnregistered) {
         EXPECT_FALSE(menu->ISRegistred) << ack.dump();
         EXPECT_FALSE(TitleScreen::AlreadyJoined) << ack.dump();
     }
+    // The last moment of the year 9999 still ticks.
+    menu->RegisterSocket();
+    socket->AckLast("join", {{"server_time", "253402300799999"}, {"joined", 0}});
+    EXPECT_TRUE(menu->ISRegistred);
+    engine.RunFor(2.5);
+    EXPECT_EQ(menu->ServerClockMs(), 253402300801999);
+    EXPECT_FALSE(menu->ServerClockText().empty());
     socket->Fire("broadcast_count", nullptr);
     socket->Fire("broadcast_count", nlohmann::json::array({"7"}));
     EXPECT_EQ(menu->txtOnlinePlayerCount->text, TitleScreen::kNoCount);
