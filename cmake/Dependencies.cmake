@@ -14,6 +14,8 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2_GFX REQUIRED IMPORTED_TARGET SDL2_gfx)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# Desktop notifications; without it push notices are shown in the game.
+pkg_check_modules(LIBNOTIFY IMPORTED_TARGET libnotify)
 if(LUDO_TESTS)
     find_package(GTest REQUIRED)
 endif()

@@ -54,6 +54,7 @@ bool AppSettings::LoadFile(const std::string& path, std::string& error) {
     text("appId", appId);
     text("caFile", caFile);
     text("supportEmail", supportEmail);
+    text("pushAppId", pushAppId);
     text("howToVideoUrl", howToVideoUrl);
     text("updatePackageUrl", updatePackageUrl);
     if (auto it = config.find("VERSION"); it != config.end() && it->is_number_integer()) {

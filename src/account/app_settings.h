@@ -35,6 +35,8 @@ struct AppSettings {
     std::string UpdatePackageUrl() const {
         return updatePackageUrl.empty() ? APIURL + "downloads/kavimbo.apk" : updatePackageUrl;
     }
+    // The push service's application id (the operator's push account assigns it).
+    std::string pushAppId = "00000000-0000-4000-8000-000000000000";
     // Shows the title's Facebook button. Off on the desktop, where no identity provider exists:
     // the button could only start a loading indicator that ends in the no-connection panel.
     bool facebookLogin = false;

@@ -316,6 +316,8 @@ class TitleScreen {
     enum class DeviceFieldSet { Login, Signup, FacebookSignup, FacebookLogin };
     void AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFieldSet set) const;
     net::FilePart UploadPicture() const;
+    // The push manager's id, asked when no push id is stored; empty where none runs.
+    ApiExchange::PushIdSource PushIdSource() const;
     // The sign-up form in the endpoint's order; the Facebook form sends no password.
     std::vector<net::FormPart> SignupParts(const std::optional<std::string>& password,
                                            const std::string& email, const std::string& mobileNo,

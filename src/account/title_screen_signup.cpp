@@ -4,6 +4,7 @@
 #include "account/title_screen_picture.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/push_manager.h"
 
 namespace account {
 
@@ -44,23 +45,23 @@ void TitleScreen::AppendDeviceFields(std::vector<net::FormPart>& parts, DeviceFi
         case DeviceFieldSet::Login:
             parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
             parts.push_back(ApiExchange::Platform());
-            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
+            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId(PushIdSource())});
             break;
         case DeviceFieldSet::Signup:
             parts.push_back(ApiExchange::Platform());
             parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
-            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
+            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId(PushIdSource())});
             break;
         case DeviceFieldSet::FacebookSignup:
             parts.push_back(ApiExchange::Platform());
             parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
-            if (auto id = ApiExchange::PushId({}, "ABCD", false)) {
+            if (auto id = ApiExchange::PushId(PushIdSource(), "ABCD", false)) {
                 parts.push_back(net::FormField{"onesignal_id", *id});
             }
             break;
         case DeviceFieldSet::FacebookLogin:
             parts.push_back(ApiExchange::DeviceId(engine_.DeviceInformation()));
-            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId({})});
+            parts.push_back(net::FormField{"onesignal_id", *ApiExchange::PushId(PushIdSource())});
             parts.push_back(ApiExchange::Platform());
             break;
     }
@@ -94,6 +95,17 @@ void TitleScreen::StoreSignupSession(const nlohmann::json& data) {
     GameDefaults::Batch batch;
     GameDefaults::SetAUTH_KEY(FieldText(data, "token").value_or(""));
     GameDefaults::SetUSERID(FieldText(data, "numeric_id").value_or(""));
+}
+
+ApiExchange::PushIdSource TitleScreen::PushIdSource() const {
+    if (platform::PushManager::Instance(engine_) == nullptr) {
+        return {};
+    }
+    engine::Engine* engine = &engine_;
+    return [engine] {
+        auto* push = platform::PushManager::Instance(*engine);
+        return push != nullptr ? push->GetPushID() : std::string();
+    };
 }
 
 net::FilePart TitleScreen::UploadPicture() const {

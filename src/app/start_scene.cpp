@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/app_settings.h"
+#include "account/game_defaults.h"
 #include "account/lobby_socket.h"
 #include "app/app_context.h"
 #include "app/scene_widgets.h"
@@ -15,6 +16,9 @@
 #include "platform/app_overlays.h"
 #include "platform/auto_download_script.h"
 #include "platform/my_ad_manager.h"
+#include "platform/notice_presenters.h"
+#include "platform/push_manager.h"
+#include "platform/socket_push_service.h"
 #include "sound/sound_manager.h"
 
 namespace app {
@@ -75,7 +79,17 @@ float SceneLoadProgress(engine::Engine& engine) {
 
 void BuildStartScene(engine::Engine& engine, engine::Scene& scene, const AppContext& context) {
     sound::SoundManager::Create(engine);
-    account::CreateAppSocket(engine, context.settings);
+    net::SocketIoClient& socket = account::CreateAppSocket(engine, context.settings);
+    // A reload of this scene finds the push manager of the first load running.
+    if (platform::PushManager::Instance(engine) == nullptr) {
+        auto service = std::make_unique<platform::SocketPushService>(
+            socket, context.device.uniqueIdentifier,
+            platform::MakeDesktopNotificationPresenter(engine));
+        platform::PushManager::Create(
+            engine, std::move(service), context.settings.pushAppId,
+            [](const std::string& id) { account::GameDefaults::SetPUSHID(id); })
+            .Start();
+    }
     platform::AutoDownLoadScript::Create(engine, context.settings.UpdatePackageUrl(),
                                          context.settings.caFile);
     platform::CreateAppOverlays(engine, context.settings.APIURL);

@@ -7,6 +7,7 @@ const { mountProfileRoutes } = require('./profile_routes');
 const { mountWalletRoutes } = require('./wallet_routes');
 const { mountDevRoutes } = require('./dev_routes');
 const { mountDevMatchRoutes } = require('./dev_match_routes');
+const { mountDevPushRoutes } = require('./dev_push_routes');
 const { mountPaymentPage } = require('../payment/payment_page');
 const { mountUpdatePackage } = require('./update_package');
 
@@ -35,6 +36,7 @@ function buildApi(ctx) {
   if (ctx.options.dev) {
     mountDevRoutes(app, ctx);
     mountDevMatchRoutes(app, ctx);
+    mountDevPushRoutes(app, ctx);
   }
 
   app.use((req, res) => {
