@@ -15,13 +15,17 @@ Node* TopmostAt(Node& node, Vec2 p, bool& blocked) {
     if (!node.Active()) {
         return nullptr;
     }
-    const auto& children = node.Children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (Node* hit = TopmostAt(**it, p, blocked)) {
-            return hit;
-        }
-        if (blocked) {
-            return nullptr;
+    // What a clipping node cuts off cannot be seen, so it cannot be pressed either (a list row
+    // scrolled under the header above its list).
+    if (!node.ClipsChildren() || node.HitTest(p)) {
+        const auto& children = node.Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (Node* hit = TopmostAt(**it, p, blocked)) {
+                return hit;
+            }
+            if (blocked) {
+                return nullptr;
+            }
         }
     }
     if ((node.AcceptsPointer() || node.blocksPointer) && node.HitTest(p)) {

@@ -300,6 +300,30 @@ TEST_F(MyAccountTest, ALongListDrawsOnlyTheRowsInView) {
     EXPECT_TRUE(content->SkipsChild(*account->TransacationElements[0].Parent));
     EXPECT_FALSE(content->SkipsChild(*account->TransacationElements[299].Parent));
     EXPECT_EQ(account->TransacationElements[299].txtCreditDebit->text, "+0");
+
+    // Rows scrolled above the list lie under the header, where they cannot be seen: a press
+    // there opens no detail, and BACK still closes the list.
+    account->TransScroll->SetNormalizedPosition(0.5f);
+    engine::Vec2 at;
+    bool rowUnderHeader = false;
+    for (const auto& row : account->TransacationElements) {
+        engine::Vec2 c = row.btnview->WorldBounds().Center();
+        if (!rowUnderHeader && c.y > 20 && c.y < 160) {
+            at = c;
+            rowUnderHeader = true;
+        }
+    }
+    ASSERT_TRUE(rowUnderHeader) << "the fixture needs a row scrolled under the header";
+    engine.GetInput().PointerDown(at);
+    engine.GetInput().PointerUp(at);
+    engine.RunFor(0.05);
+    EXPECT_FALSE(account->TransDetailUI->Active());
+    engine::Vec2 back = account->MyTransactionUI->Find("btnBack")->WorldBounds().Center();
+    engine.GetInput().PointerDown(back);
+    engine.GetInput().PointerUp(back);
+    engine.RunFor(0.05);
+    EXPECT_FALSE(account->MyTransactionUI->Active());
+    EXPECT_FALSE(account->TransDetailUI->Active());
 }
 
 }  // namespace
