@@ -108,8 +108,12 @@ engine::Task OnLineGameManager::OtherMovePlayerAuto(int token, int value, int se
         GetBoard().setChild.SetGridChild(start);
         user.tokens[static_cast<size_t>(token)] = 0;
     } else if (t.IsActive && t.Index + value <= core::kHomeIndex) {
-        co_await engine::Wait(0.3);
         int from = t.Index;
+        co_await engine::Wait(0.3);
+        // A throw request that arrived meanwhile has put the token on the server's square.
+        if (t.Index != from) {
+            co_return;
+        }
         t.Index = from + value;
         user.tokens[static_cast<size_t>(token)] = from + value;
         co_await OtherMovePlayer(t, seat, from, value);
@@ -121,6 +125,10 @@ engine::Task OnLineGameManager::OtherMovePlayerAuto(int token, int value, int se
 engine::Task OnLineGameManager::OtherMovePlayer(core::Player& token, int seat, int start,
                                                 int value) {
     int end = start + value;
+    if (start < 0 || end > core::kHomeIndex) {
+        spdlog::warn("move_made: no walk from square {} by {}", start, value);
+        co_return;
+    }
     rootObject.table.users[static_cast<size_t>(seat)].tokens[static_cast<size_t>(token.MyOwnID)] =
         end;
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
@@ -285,7 +293,8 @@ void OnLineGameManager::SetTokens(const std::vector<TokenData>& tokens) {
                 p.view->SetActive(false);
             }
             g.Dice->SetActive(false);
-            panel.Parent->SetActive(false);
+            // An empty seat has no panel; a seat that left keeps it under its marker.
+            panel.Parent->SetActive(user.is_left && user.is_active);
             continue;
         }
         auto entry = std::find_if(tokensData.begin(), tokensData.end(),

@@ -291,6 +291,7 @@ void OnLineGameManager::MarkLeft(int seat) {
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
     core::PlayerUI& panel = UIPlayer[static_cast<size_t>(seat)];
     g.ISAvailable = false;
+    panel.Parent->SetActive(true);
     panel.LeftImage->SetActive(true);
     if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
         badge->text = "Left";
@@ -424,7 +425,8 @@ void OnLineGameManager::OnplayerLeft(const nlohmann::json& payload) {
         badge->text = "Left";
     }
     g.Dice->SetActive(false);
-    panel.Parent->SetActive(false);
+    // The panel stays, dimmed under its "Left" marker, so the others see who left.
+    panel.hideTimer();
     joinProfiles[s].txtname->text.clear();
 }
 

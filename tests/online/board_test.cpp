@@ -32,6 +32,24 @@ TEST_F(BoardUpdates, AnotherSeatsMoveHomeFinishesTheToken) {
     EXPECT_TRUE(traced);
 }
 
+// The next throw request can come before another seat's reported walk has started (a quick
+// server or bunched packets): its squares win and the walk is not made a second time.
+TEST_F(BoardUpdates, ThrowRequestDuringAReportedMoveLeavesTheServersSquares) {
+    StartMatch(2, 0, 2);
+    SetSquares(2, {51, -1, -1, -1});
+    MakeDiceRoll(2, 5);
+    server->Deliver("move_made",
+                    {{"room", kRoom}, {"player_index", 2}, {"token_index", 0}, {"dice_value", 5}});
+    engine.RunFor(0.1);
+    SetSquares(2, {56, -1, -1, -1});
+    MakeDiceRoll(0, 3);
+    engine.RunFor(3);
+    core::Player& t = Token(2, 0);
+    EXPECT_EQ(t.Index, 56);
+    EXPECT_EQ(t.view->Parent(), gm->Game[2]->Way[56]->node);
+    EXPECT_EQ(gm->rootObject.table.users[2].tokens[0], 56);
+}
+
 TEST_F(BoardUpdates, MoveTheBoardCannotMakeIsNotShown) {
     StartMatch(2, 0, 2);
     server->Deliver("move_made",

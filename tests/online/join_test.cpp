@@ -163,9 +163,15 @@ TEST_F(Join, PlayerLeftShowsTheMarkerOrSendsTheLocalPlayerAway) {
     StartMatch(4, 0, 0);
     Token(1, 0).view->SetActive(true);
     server->Deliver("playerLeft", {{"room", kRoom}, {"position", 1}});
-    EXPECT_TRUE(gm->UIPlayer[1].LeftImage->Active());
-    EXPECT_FALSE(gm->UIPlayer[1].Parent->Active());
-    EXPECT_FALSE(Token(1, 0).view->Active());
+    // What the others see: the seat's panel under its "Left" marker, with no die or tokens, also
+    // after the next throw request has laid the board out again.
+    for (int check = 0; check < 2; ++check) {
+        EXPECT_TRUE(gm->UIPlayer[1].LeftImage->Visible());
+        EXPECT_EQ(gm->UIPlayer[1].LeftImage->Find<engine::Text>("txtBadge")->text, "Left");
+        EXPECT_FALSE(gm->Game[1]->Dice->Visible());
+        EXPECT_FALSE(Token(1, 0).view->Visible());
+        MakeDiceRoll(0, 3);
+    }
     EXPECT_TRUE(gm->rootObject.table.users[1].is_left);
     EXPECT_EQ(lobbyLoads, 0);
 
