@@ -149,3 +149,175 @@ TEST_F(TwoSeatRoom, CaptureForfeitTimeoutAndAFinishToTheResults) {
     auto books = CurlJson("'" + server.Url() + "/dev/invariant'");
     EXPECT_TRUE(books["data"].value("ok", false)) << books.dump();
 }
+
+namespace {
+
+// Seeded so that seat 2 has the first turn at the first table of the run; turns long enough for
+// a client to be opened again within one.
+class ThreeSeatRoom : public OnlineMatch {
+  protected:
+    testsupport::DevServer server{
+        {"--dev", "--seed", "8", "--turn-seconds", "20", "--wait-seconds", "60"}};
+};
+
+// The panel of `seat` on the screen of a player at `local`: corner (seat - local) mod 4.
+std::string Corner(int seat, int local) {
+    return "PlayerUI_" + std::to_string((seat - local + 4) % 4);
+}
+
+}  // namespace
+
+// Three seats: an emoji reaches the other two screens; the player whose turn it is opens the
+// game again mid-turn and throws for that same turn; a player who leaves is shown as left to
+// the others; the last one standing wins.
+TEST_F(ThreeSeatRoom, EmojiResumeMidTurnAndLeaversToTheEnd) {
+    auto seats =
+        SeatsInLobby(server, {{"9000000001", true}, {"9000000002", true}, {"9000000003", false}});
+    Seat& a = seats[0];
+    Seat& b = seats[1];
+    Seat& c = seats[2];
+    std::string code = CreateRoom(*a.ludo, 1, 0);
+    a.ludo->Send("tap Action_Created_JoinRoom");
+    WaitTable(server, code, [](const json& t) { return t.value("seated", 0) == 1; });
+    JoinRoom(*b.ludo, code);
+    WaitTable(server, code, [](const json& t) { return t.value("seated", 0) == 2; });
+    JoinRoom(*c.ludo, code);
+    WaitTable(server, code, [](const json& t) {
+        return t.value("phase", "") == "playing" && t["turn"].value("seat", -1) == 2;
+    });
+
+    a.ludo->Send("until JoinWaitScreen hidden 10\ntap Action_Emoji_Open\ntap btnEmoji_2");
+    for (Seat* other : {&b, &c}) {
+        auto bubble = other->ludo->WaitFor([](const json& d) {
+            const json* parent = signin::FindNode(d["root"], "EmojiParent");
+            return parent != nullptr && parent->contains("children") &&
+                   !(*parent)["children"].empty();
+        });
+        EXPECT_TRUE(bubble.is_object()) << other->mobile << " shows no bubble";
+        auto emoji = other->WaitEvents("emoji");
+        ASSERT_FALSE(emoji.empty()) << other->mobile;
+        EXPECT_EQ(emoji.back().value("seat", -1), 0);
+        EXPECT_EQ(emoji.back().value("emoji", -1), 2);
+    }
+
+    // Seat 2 has not thrown yet: its player closes the game and opens it again.
+    Launch(server, c);
+    auto resumed = c.ludo->WaitFor(
+        [](const json& d) {
+            const json* dice = FindPath(d, "PlayerUI_0/Dice");
+            return InScene(d, 3) && dice != nullptr && dice->value("visible", false) &&
+                   dice->value("interactable", false);
+        },
+        30);
+    ASSERT_TRUE(resumed.is_object()) << "the running turn is offered again";
+    auto table = Table(server, code);
+    EXPECT_EQ(table["turn"].value("seat", -1), 2) << "still the same turn";
+    EXPECT_TRUE(table["turn"]["thrown"].empty());
+    c.ludo->Send("tap PlayerUI_0/Dice");
+    WaitTable(server, code, [](const json& t) { return t["turn"].value("seat", -1) != 2; });
+    auto rolls = c.WaitEvents("roll", true);
+    ASSERT_FALSE(rolls.empty()) << "the resumed screen threw for seat 2";
+    EXPECT_EQ(rolls.front().value("seat", -1), 2);
+
+    b.ludo->Send("tap Action_Open_Exit\nuntil ExitUI visible 5\ntap Action_Exit_Yes");
+    EXPECT_TRUE(b.ludo->WaitVisible("LobbyUI", 20).is_object());
+    for (auto [other, local] : {std::pair{&a, 0}, std::pair{&c, 2}}) {
+        std::string marker = Corner(1, local) + "/LeftImage";
+        auto left = other->ludo->WaitFor([&](const json& d) { return PathVisible(d, marker); });
+        EXPECT_TRUE(left.is_object()) << other->mobile << " does not show seat 1 as left";
+        auto events = other->WaitEvents("left");
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().value("seat", -1), 1);
+    }
+    EXPECT_TRUE(signin::IsVisible(a.ludo->Dump(), "Token_0_0")) << "the others play on";
+
+    c.ludo->Send("tap Action_Open_Exit\nuntil ExitUI visible 5\ntap Action_Exit_Yes");
+    ExpectResultsOfServer(server, a, 0, 3);
+    for (Seat* seat : {&a, &b, &c}) {
+        ExpectLobbyBalancesOfServer(server, *seat);
+        EXPECT_EQ(seat->ludo->Quit(), 0);
+    }
+}
+
+namespace {
+
+// Seeded so that seat 0 has the first turn at a four-seat table.
+class FourSeatRoom : public OnlineMatch {
+  protected:
+    testsupport::DevServer server{
+        {"--dev", "--seed", "1", "--turn-seconds", "4", "--wait-seconds", "60"}};
+};
+
+}  // namespace
+
+// Four seats fill a private room by its code; three of them bring their last token home one
+// after the other, which ends the match with three places and their prizes on every screen.
+TEST_F(FourSeatRoom, ThreePlacesAndTheirPrizesOnEveryScreen) {
+    auto seats = SeatsInLobby(
+        server,
+        {{"9000000001", true}, {"9000000002", true}, {"9000000003", true}, {"9000000004", true}});
+    std::string code = CreateRoom(*seats[0].ludo, 2, 0);
+    seats[0].ludo->Send("tap Action_Created_JoinRoom");
+    for (int seat = 0; seat < 4; ++seat) {
+        if (seat > 0) {
+            JoinRoom(*seats[static_cast<size_t>(seat)].ludo, code, seat);
+        }
+        if (seat < 3) {
+            WaitTable(server, code,
+                      [seat](const json& t) { return t.value("seated", 0) == seat + 1; });
+            Tokens(server, code, seat, "56,56,56,51");
+        }
+    }
+    Dice(server, code, "5,5,5,5,5,5");
+    for (int seat = 0; seat < 4; ++seat) {
+        ExpectResultsOfServer(server, seats[static_cast<size_t>(seat)], seat, 4);
+    }
+    std::vector<int> places;
+    for (const json& e : seats[3].Events("rank")) {
+        places.push_back(e.value("seat", -1));
+    }
+    EXPECT_EQ(places, (std::vector<int>{0, 1, 2})) << "places in the order the seats finished";
+    for (Seat& seat : seats) {
+        ExpectLobbyBalancesOfServer(server, seat);
+        EXPECT_EQ(seat.ludo->Quit(), 0);
+    }
+}
+
+namespace {
+
+class PublicTable : public OnlineMatch {
+  protected:
+    testsupport::DevServer server{{"--dev", "--turn-seconds", "4", "--wait-seconds", "60"}};
+};
+
+}  // namespace
+
+// Two players ask for "1 TO 1" at 50 and meet at one public table; the first to sit finishes.
+TEST_F(PublicTable, FillsBySeatsAndStakeAndPaysTheWinner) {
+    auto seats = SeatsInLobby(server, {{"9000000001", true}, {"9000000002", true}});
+    PlayForMoney(*seats[0].ludo, 0, 1);
+    std::string room;
+    auto deadline = signin::Clock::now() + std::chrono::seconds(20);
+    while (room.empty() && signin::Clock::now() < deadline) {
+        for (const json& t : OpenTables(server)) {
+            if (t.value("room_type", "") == "public" && t.value("seated", 0) == 1) {
+                room = t.value("room", "");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(room.empty()) << "the first player waits at a public table";
+    auto waiting = Table(server, room);
+    EXPECT_EQ(waiting.value("no_of_players", 0), 2);
+    EXPECT_EQ(waiting.value("room_fee", 0), 50);
+    Tokens(server, room, 0, "56,56,56,51");
+    Dice(server, room, "5,5,5");
+    PlayForMoney(*seats[1].ludo, 0, 1);
+    ExpectResultsOfServer(server, seats[0], 0, 2);
+    ExpectResultsOfServer(server, seats[1], 2, 2);
+    EXPECT_EQ(GameHistory(server, seats[0]).back().value("pl", 0), 40) << "90 won for 50 paid";
+    for (Seat& seat : seats) {
+        ExpectLobbyBalancesOfServer(server, seat);
+        EXPECT_EQ(seat.ludo->Quit(), 0);
+    }
+}

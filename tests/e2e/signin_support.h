@@ -74,6 +74,9 @@ inline std::string TextOf(const nlohmann::json& dump, const std::string& name) {
 class ChildProcess {
   public:
     explicit ChildProcess(std::vector<std::string> args) {
+        // A child that has gone must fail the test that writes to it, not end the test run
+        // (and leave its server behind).
+        signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
             throw std::runtime_error("pipe failed");
@@ -141,6 +144,9 @@ class ChildProcess {
 
     // Waits (bounded) for the exit code; -1 when it had to be killed.
     int Wait(double seconds) {
+        if (pid_ <= 0) {
+            return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1;
+        }
         auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (pid_ > 0 && Clock::now() < deadline) {
             int status = 0;
@@ -152,6 +158,24 @@ class ChildProcess {
         }
         Stop();
         return -1;
+    }
+    // Whether it still runs (an exit is reaped here).
+    bool Alive() {
+        if (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                exitStatus_ = status;
+            }
+        }
+        return pid_ > 0;
+    }
+    // How it ended, once it has: "exit N" or "signal N".
+    std::string Ending() const {
+        if (WIFSIGNALED(exitStatus_)) {
+            return "signal " + std::to_string(WTERMSIG(exitStatus_));
+        }
+        return "exit " + std::to_string(WEXITSTATUS(exitStatus_));
     }
     double SecondsSinceStart() const {
         return std::chrono::duration<double>(Clock::now() - start_).count();
@@ -179,6 +203,7 @@ class ChildProcess {
     int out_ = -1;
     std::string buffer_;
     Clock::time_point start_;
+    int exitStatus_ = 0;
 };
 
 // The headless game on the real clock, driven line by line through its standard input; each
@@ -205,6 +230,10 @@ class Ludo : public ChildProcess {
             last = Dump();
             if (last.is_object() && done(last)) {
                 return last;
+            }
+            if (!last.is_object() && !Alive()) {
+                ADD_FAILURE() << "the game ended (" << Ending() << ") while it was waited for";
+                return nlohmann::json();
             }
             Send("wait 0.2");
         }

@@ -34,6 +34,28 @@ inline bool ShowsText(const nlohmann::json& node, const std::string& text) {
     return false;
 }
 
+// The node at `a/b/...` of a dump: the first node named `a`, then its descendants by name.
+inline const nlohmann::json* FindPath(const nlohmann::json& dump, const std::string& path) {
+    const nlohmann::json* node = &dump["root"];
+    size_t from = 0;
+    while (node != nullptr && from <= path.size()) {
+        size_t slash = path.find('/', from);
+        std::string name =
+            path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        node = signin::FindNode(*node, name);
+        if (slash == std::string::npos) {
+            break;
+        }
+        from = slash + 1;
+    }
+    return node;
+}
+
+inline bool PathVisible(const nlohmann::json& dump, const std::string& path) {
+    const nlohmann::json* node = FindPath(dump, path);
+    return node != nullptr && node->value("visible", false);
+}
+
 // One person at the game: a dev-server account and a headless client signed in through the menu,
 // writing its trace beside its data folder.
 struct Seat {
@@ -44,6 +66,20 @@ struct Seat {
     std::vector<path> traces;
     std::vector<std::string> extra;
     std::unique_ptr<Ludo> ludo;
+
+    // Waits (bounded, real time) for an event of that name in the trace; the events, possibly
+    // none.
+    std::vector<nlohmann::json> WaitEvents(const std::string& name, bool lastRunOnly = false,
+                                           double seconds = 10) const {
+        auto deadline =
+            signin::Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        auto events = Events(name, lastRunOnly);
+        while (events.empty() && signin::Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            events = Events(name, lastRunOnly);
+        }
+        return events;
+    }
 
     // The events named `name` (every event when empty) traced so far; `lastRunOnly` reads only
     // the latest run of the client.
