@@ -4,8 +4,10 @@
 #include "account/title_screen_scene.h"
 #include "app/app_context.h"
 #include "app/start_scene.h"
+#include "core/board_screen_layout.h"
 #include "engine/engine.h"
 #include "online/online_game_manager.h"
+#include "ui/menu_style.h"
 
 namespace app {
 
@@ -26,6 +28,8 @@ core::GameManager::Options OfflineMatchOptions(const AppContext& context) {
 
 // One line per build index.
 void RegisterScenes(engine::Engine& engine, const AppContext& context) {
+    // What shows beside a portrait screen on a landscape window: the screens' own background.
+    engine.SceneLayer().SetColor(ui::style::kBackground);
     auto& scenes = engine.Scenes();
     scenes.Register(0, [&context](engine::Engine& e, engine::Scene& scene) {
         BuildStartScene(e, scene, context);
@@ -35,6 +39,12 @@ void RegisterScenes(engine::Engine& engine, const AppContext& context) {
     });
     scenes.Register(2, [&context](engine::Engine& e, engine::Scene& scene) {
         core::GameManager::BuildScene(e, scene, OfflineMatchOptions(context));
+        // The board goes beside the seat panels on a wide window.
+        if (!scene.Root().Children().empty()) {
+            auto layout =
+                std::make_shared<core::BoardScreenLayout>(*scene.Root().Children().front());
+            scene.SetLayout([layout](engine::Vec2 canvas) { layout->Apply(canvas); });
+        }
     });
     scenes.Register(3, [&context](engine::Engine& e, engine::Scene& scene) {
         online::OnLineGameManager::BuildScene(e, scene, context.settings, context.options.autoplay);

@@ -10,24 +10,43 @@
 #include "engine/toggle.h"
 #include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
+#include "ui/menu_style.h"
 
 namespace core {
 
 namespace {
+// A choice dialog: an opaque card over a shade that dims the menu behind it and takes the
+// presses that miss the card, like the menu's other dialogs. The shade is what is shown and
+// hidden; the buttons go on the card.
 engine::Node* AddPanel(engine::Node& parent, const char* name, const char* title) {
-    auto* panel = parent.Add<engine::Node>(name);
+    auto* shade = parent.Add<engine::Node>(name);
+    shade->SetSize(parent.Size());
+    shade->SetColor(ui::style::kShade);
+    shade->blocksPointer = true;
+    shade->SetActive(false);
+    auto* panel = shade->Add<engine::Node>("card");
     panel->SetRect({90, 520, 900, 900});
-    panel->SetColor({34, 40, 74, 245});
+    panel->SetColor({34, 40, 74, 255});
     panel->cornerRadius = 36;
     panel->outline = {255, 255, 255, 160};
     panel->outlineThickness = 4;
     panel->blocksPointer = true;
-    panel->SetActive(false);
     auto* text = panel->Add<engine::Text>("txtTitle", title);
     text->SetRect({0, 40, 900, 90});
     text->fontSize = 56;
     text->bold = true;
-    return panel;
+    return shade;
+}
+
+engine::Node& Card(engine::Node* shade) {
+    return *shade->Children().front();
+}
+
+// Text that stays readable on a button of that colour: dark on light colours (yellow, green),
+// white on dark ones.
+engine::Color LabelOn(engine::Color fill) {
+    float luminance = 0.2126f * fill.r + 0.7152f * fill.g + 0.0722f * fill.b;
+    return luminance > 140 ? ui::style::kInk : engine::Color{255, 255, 255, 255};
 }
 
 engine::Button* AddButton(engine::Node& parent, const std::string& name, const std::string& label,
@@ -46,24 +65,24 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
     root->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
 
     UILevelSelection = AddPanel(*root, "UILevelSelection", "Choose a game");
-    AddButton(*UILevelSelection, "btnComputer", "Play with Computer", "Action_SelectMode",
+    AddButton(Card(UILevelSelection), "btnComputer", "Play with Computer", "Action_SelectMode",
               {150, 200, 600, 130}, [this] { Action_SelectMode(AIMODE); });
-    AddButton(*UILevelSelection, "btnLocal", "Pass and Play", "Action_SelectMode",
+    AddButton(Card(UILevelSelection), "btnLocal", "Pass and Play", "Action_SelectMode",
               {150, 370, 600, 130}, [this] { Action_SelectMode(LOCAL); });
-    AddButton(*UILevelSelection, "btnComputerColor", "Computer, choose colour",
+    AddButton(Card(UILevelSelection), "btnComputerColor", "Computer, choose colour",
               "Action_AIColor_Open", {150, 540, 600, 130}, [this] { Action_AIColor_Open(); });
-    AddButton(*UILevelSelection, "btnClose", "Close", "Action_Close_Offline", {300, 730, 300, 110},
-              [this] {
+    AddButton(Card(UILevelSelection), "btnClose", "Close", "Action_Close_Offline",
+              {300, 730, 300, 110}, [this] {
                   TapSound();
                   UILevelSelection->SetActive(false);
               });
 
     UIPlayerSelection = AddPanel(*root, "UIPlayerSelection", "How many players?");
-    AddButton(*UIPlayerSelection, "btnTwoPlayers", "2 Players", "Action_SelectPlayers",
+    AddButton(Card(UIPlayerSelection), "btnTwoPlayers", "2 Players", "Action_SelectPlayers",
               {150, 220, 600, 130}, [this] { Action_SelectPlayers(2); });
-    AddButton(*UIPlayerSelection, "btnFourPlayers", "4 Players", "Action_SelectPlayers",
+    AddButton(Card(UIPlayerSelection), "btnFourPlayers", "4 Players", "Action_SelectPlayers",
               {150, 400, 600, 130}, [this] { Action_SelectPlayers(4); });
-    AddButton(*UIPlayerSelection, "btnBack", "Back", "Action_BackToMain", {300, 700, 300, 110},
+    AddButton(Card(UIPlayerSelection), "btnBack", "Back", "Action_BackToMain", {300, 700, 300, 110},
               [this] { Action_BackToMain(); });
 
     UIPlayerColorSelection = AddPanel(*root, "UIPlayerColorSelection", "Choose your colour");
@@ -71,28 +90,32 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
     std::vector<PlayerColor> colors = PlayerColor::Defaults();
     for (int c = 0; c < kSeats; ++c) {
         auto* b = AddButton(
-            *UIPlayerColorSelection, std::string("btnColor") + names[c], names[c],
+            Card(UIPlayerColorSelection), std::string("btnColor") + names[c], names[c],
             "Action_Select_Color",
             {90 + 390 * static_cast<float>(c % 2), 200 + 200 * static_cast<float>(c / 2), 330, 150},
             [this, c] { Action_Select_Color(c); });
         b->normalColor = colors[static_cast<size_t>(c)].tint;
+        if (engine::Text* label = b->Label()) {
+            label->textColor = LabelOn(b->normalColor);
+        }
     }
-    AddButton(*UIPlayerColorSelection, "btnBack", "Back", "Action_BackToMain", {300, 700, 300, 110},
-              [this] { Action_BackToMain(); });
+    AddButton(Card(UIPlayerColorSelection), "btnBack", "Back", "Action_BackToMain",
+              {300, 700, 300, 110}, [this] { Action_BackToMain(); });
 
     AIColorUI = AddPanel(*root, "AIColorUI", "Your colour against the computer");
     for (int c = 0; c < kSeats; ++c) {
-        auto* t = AIColorUI->Add<engine::Toggle>(std::string("AIColorToggle") + names[c], c == 0);
+        auto* t =
+            Card(AIColorUI).Add<engine::Toggle>(std::string("AIColorToggle") + names[c], c == 0);
         t->SetRect({120 + 180 * static_cast<float>(c), 250, 120, 120});
         t->onColor = colors[static_cast<size_t>(c)].tint;
-        auto* label = AIColorUI->Add<engine::Text>(std::string("txt") + names[c], names[c]);
+        auto* label = Card(AIColorUI).Add<engine::Text>(std::string("txt") + names[c], names[c]);
         label->SetRect({90 + 180 * static_cast<float>(c), 380, 180, 60});
         label->fontSize = 34;
         AIColorToggle.push_back(t);
     }
-    AddButton(*AIColorUI, "btnOK", "OK", "Action_AIColor_OK", {120, 650, 300, 120},
+    AddButton(Card(AIColorUI), "btnOK", "OK", "Action_AIColor_OK", {120, 650, 300, 120},
               [this] { Action_AIColor_OK(); });
-    AddButton(*AIColorUI, "btnClose", "Close", "Action_AIClor_Close", {480, 650, 300, 120},
+    AddButton(Card(AIColorUI), "btnClose", "Close", "Action_AIClor_Close", {480, 650, 300, 120},
               [this] { Action_AIClor_Close(); });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/input.h"
 #include "engine/text.h"
 
 namespace core {
@@ -99,9 +100,32 @@ bool WinLossScreen::Showing() const {
     return root->Active();
 }
 
+void WinLossScreen::AnswerKeys() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr || !keys_.empty()) {
+        return;
+    }
+    auto leave = [this] {
+        engine::Button* home = WinUI->Active() ? btnWinHome : btnLossHome;
+        if (Showing() && home->Visible() && home->onClick) {
+            home->onClick();
+            return true;
+        }
+        return false;
+    };
+    // Newest back handler first: over the match screen's own (which asks whether to leave).
+    keys_.push_back(engine->GetInput().PushBackHandler(leave));
+    keys_.push_back(engine->GetInput().AddKeyListener([leave](engine::Key key) {
+        if (key == engine::Key::Enter || key == engine::Key::Space) {
+            leave();
+        }
+    }));
+}
+
 void WinLossScreen::ShowLocalWinnerLosser(const std::vector<int>& winners, int local,
                                           const std::vector<PlayerUI>& panels, int count) {
     root->SetActive(true);
+    AnswerKeys();
     current = this;
     txtwinuseramount->text.clear();
     txtwinroomcode->text.clear();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/subscription.h"
+
 #include "core/player_ui.h"
 
 namespace engine {
@@ -72,6 +74,11 @@ class WinLossScreen {
     engine::Button* btnWinHome = nullptr;
     engine::Button* btnLossHome = nullptr;
     std::function<void()> onLeave;
+
+  private:
+    // While shown, Enter, Space and Esc (the back key) leave as the Home button does.
+    void AnswerKeys();
+    std::vector<engine::Subscription> keys_;
 };
 
 }  // namespace core

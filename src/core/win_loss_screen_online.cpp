@@ -28,6 +28,7 @@ void WinLossScreen::ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& e
                                                 const std::string& roomCode,
                                                 const std::string& localUserName) {
     root->SetActive(true);
+    AnswerKeys();
     txtwinuseramount->text.clear();
     for (LosserUI& row : lossers) {
         row.txtWinamount->text.clear();

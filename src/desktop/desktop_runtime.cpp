@@ -133,8 +133,8 @@ struct DesktopRuntime::Impl {
     ViewMapping CurrentMapping() const {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        return ViewMapping::Fit(static_cast<float>(w), static_cast<float>(h),
-                                engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+        engine::Vec2 design = engine.DesignSize();
+        return ViewMapping::Fit(static_cast<float>(w), static_cast<float>(h), design.x, design.y);
     }
 
     // Window points to output pixels (they differ on high-density displays).
@@ -302,8 +302,17 @@ struct DesktopRuntime::Impl {
     void Render() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        painter->BeginFrame(w, h);
+        painter->BeginFrame(w, h, engine.DesignSize());
         engine.Draw(*painter);
+    }
+
+    // A window wider than tall gets the landscape canvas.
+    void FollowWindowShape() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        if (w > 0 && h > 0) {
+            engine.SetLandscape(w > h);
+        }
     }
 
     uint64_t Signature() {
@@ -392,6 +401,7 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     }
     InstallImageDecoder(engine.Images());
     SDL_StopTextInput();
+    s.FollowWindowShape();
     s.wakeEvent = SDL_RegisterEvents(1);
     if (s.wakeEvent != static_cast<Uint32>(-1)) {
         engine.Events().SetWakeUp([type = s.wakeEvent, pending = s.wakePending] {
@@ -432,6 +442,7 @@ bool DesktopRuntime::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         impl_->Handle(e);
     }
+    impl_->FollowWindowShape();
     impl_->UpdateTextInput();
     return !impl_->closed && !impl_->engine.QuitRequested();
 }
@@ -483,7 +494,8 @@ bool DesktopRuntime::Screenshot(const std::string& path) {
     Impl& s = *impl_;
     s.Render();
     const ViewMapping& m = s.painter->Mapping();
-    engine::Rect a = m.OutputArea(engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+    engine::Vec2 design = s.engine.DesignSize();
+    engine::Rect a = m.OutputArea(design.x, design.y);
     SDL_Rect area{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w),
                   static_cast<int>(a.h)};
     bool ok = false;
@@ -518,8 +530,8 @@ engine::Vec2 DesktopRuntime::DesignToWindow(engine::Vec2 design) const {
 
 bool RenderToPng(engine::Engine& engine, const std::string& path, int width) {
     width = std::clamp(width, 1, 4096);
-    int height = static_cast<int>(
-        std::lround(width * engine::Engine::kDesignHeight / engine::Engine::kDesignWidth));
+    engine::Vec2 design = engine.DesignSize();
+    int height = static_cast<int>(std::lround(width * design.y / design.x));
     // SDL's software rasteriser snaps vertices to whole pixels, which makes curved edges wobble:
     // draw at twice the size and average each 2x2 block.
     SDL_Surface* big =
@@ -530,7 +542,7 @@ bool RenderToPng(engine::Engine& engine, const std::string& path, int width) {
     if (renderer != nullptr) {
         {
             SdlPainter painter(renderer, engine.Images());
-            painter.BeginFrame(2 * width, 2 * height);
+            painter.BeginFrame(2 * width, 2 * height, design);
             engine.Draw(painter);
             SDL_RenderFlush(renderer);
         }

@@ -159,14 +159,14 @@ SdlPainter::~SdlPainter() {
     }
 }
 
-void SdlPainter::BeginFrame(int outputWidth, int outputHeight) {
+void SdlPainter::BeginFrame(int outputWidth, int outputHeight, engine::Vec2 design) {
     mapping_ = ViewMapping::Fit(static_cast<float>(outputWidth), static_cast<float>(outputHeight),
-                                engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+                                design.x, design.y);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 12, 12, 16, 255);
     SDL_RenderClear(renderer_);
-    Rect a = mapping_.OutputArea(engine::Engine::kDesignWidth, engine::Engine::kDesignHeight);
+    Rect a = mapping_.OutputArea(design.x, design.y);
     PixelRect area{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w),
                    static_cast<int>(a.h)};
     clips_.assign(1, area);
@@ -426,7 +426,15 @@ void SdlPainter::Text(std::string_view utf8, Rect box, float fontSize, Color col
     if (pixelSize < 2 || sx <= 0) {
         return;
     }
-    int wrap = box.w > 0 ? static_cast<int>(box.w * sx) : 0;
+    // On a small window the design's smaller sizes would fall below what can be read; a text on
+    // its way in or out (scaled near nothing) is left as it is.
+    bool raised = pixelSize >= kMinTextPixels / 3 && pixelSize < kMinTextPixels;
+    if (raised) {
+        pixelSize = kMinTextPixels;
+    }
+    // A raised size may not fit its box by a little: it may run over by a fifth before a line
+    // breaks (a name stays whole).
+    int wrap = box.w > 0 ? static_cast<int>(box.w * sx * (raised ? 1.2f : 1.0f)) : 0;
     const TextCache::Rendered* rendered = text_.Get(utf8, pixelSize, bold, wrap, align);
     if (rendered == nullptr) {
         return;

@@ -6,6 +6,7 @@
 
 #include "desktop/text_cache.h"
 #include "desktop/view_mapping.h"
+#include "engine/engine.h"
 #include "engine/painter.h"
 
 struct SDL_Renderer;
@@ -23,6 +24,9 @@ namespace desktop {
 // in design coordinates mapped into the letterboxed game area, outside which nothing is drawn.
 class SdlPainter final : public engine::Painter {
   public:
+    // The smallest text drawn, in output pixels, whatever the window's size.
+    static constexpr int kMinTextPixels = 12;
+
     SdlPainter(SDL_Renderer* renderer, const engine::ImageStore& images);
     ~SdlPainter() override;
     SdlPainter(const SdlPainter&) = delete;
@@ -30,7 +34,9 @@ class SdlPainter final : public engine::Painter {
 
     // Starts a frame on an output of that pixel size: clears it (bars and game area) and maps
     // the design area into it.
-    void BeginFrame(int outputWidth, int outputHeight);
+    void BeginFrame(int outputWidth, int outputHeight,
+                    engine::Vec2 design = {engine::Engine::kDesignWidth,
+                                           engine::Engine::kDesignHeight});
     // Releases textures that were not drawn lately.
     void EndFrame();
     const ViewMapping& Mapping() const { return mapping_; }

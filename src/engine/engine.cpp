@@ -50,6 +50,35 @@ Engine* Engine::Current() {
     return currentEngine;
 }
 
+void Engine::FitPortrait(Node& node, Vec2 area) {
+    Vec2 size{kDesignWidth, kDesignHeight};
+    float s = std::min(area.x / size.x, area.y / size.y);
+    Vec2 offset{(area.x - size.x * s) / 2, (area.y - size.y * s) / 2};
+    // The node scales about its pivot: place it so that its scaled top-left lands on `offset`.
+    Vec2 pivot{node.Pivot().x * size.x, node.Pivot().y * size.y};
+    node.SetSize(size);
+    node.SetScale({s, s});
+    node.SetPosition({offset.x - pivot.x * (1 - s), offset.y - pivot.y * (1 - s)});
+}
+
+void Engine::SetLandscape(bool landscape) {
+    Vec2 size =
+        landscape ? Vec2{kLandscapeWidth, kLandscapeHeight} : Vec2{kDesignWidth, kDesignHeight};
+    if (size == designSize_) {
+        return;
+    }
+    designSize_ = size;
+    Relayout();
+}
+
+void Engine::Relayout() {
+    root_.SetSize(designSize_);
+    sceneLayer_->SetSize(designSize_);
+    FitPortrait(*overlayLayer_, designSize_);
+    FitPortrait(*toastLayer_, designSize_);
+    scenes_.Relayout(designSize_);
+}
+
 bool Engine::WantsFrame() const {
     if (scheduler_.WantsFrame() || scenes_.LoadPending() || !events_.Empty()) {
         return true;

@@ -35,8 +35,13 @@ class Painter;
 // jumps straight to the next deadline, unless a network exchange is still in flight.
 class Engine {
   public:
+    // Screens are laid out on a portrait canvas of this size.
     static constexpr float kDesignWidth = 1080;
     static constexpr float kDesignHeight = 1920;
+    // A window wider than tall gets a landscape canvas of this size instead: scenes that have a
+    // landscape layout use all of it, the rest (and the overlays) are fitted into it, centred.
+    static constexpr float kLandscapeWidth = 1920;
+    static constexpr float kLandscapeHeight = 1080;
 
     explicit Engine(Clock& clock);
     ~Engine();
@@ -76,6 +81,14 @@ class Engine {
     // The directory for the preference store and downloads.
     const std::string& DataDir() const { return dataDir_; }
     void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
+
+    // The canvas the window shows: portrait, or landscape for a window wider than tall.
+    Vec2 DesignSize() const { return designSize_; }
+    bool Landscape() const { return designSize_.x > designSize_.y; }
+    // Picks the canvas for a window of that shape and lays the screen out again.
+    void SetLandscape(bool landscape);
+    // Fits a node laid out for the portrait canvas into `area`, scaled to fit and centred.
+    static void FitPortrait(Node& node, Vec2 area);
 
     // Screen root with three layers, bottom to top: scene, app-wide overlays, toasts.
     Node& Root() { return root_; }
@@ -129,6 +142,7 @@ class Engine {
 
   private:
     bool WantsFrame() const;
+    void Relayout();
 
     Clock& clock_;
     Scheduler scheduler_;
@@ -137,6 +151,7 @@ class Engine {
     Node* sceneLayer_;
     Node* overlayLayer_;
     Node* toastLayer_;
+    Vec2 designSize_{kDesignWidth, kDesignHeight};
     AppObjects appObjects_;
     SceneManager scenes_;
     Input input_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/button.h"
 #include "engine/input_field.h"
 #include "engine/node.h"
 #include "engine/scroll_view.h"
@@ -132,13 +133,88 @@ void Input::ClearFocus() {
     focused_.reset();
 }
 
+namespace {
+
+// Visible nodes that take input, below `node` in drawing order.
+void Reachable(Node& node, std::vector<Node*>& out) {
+    for (const auto& child : node.Children()) {
+        if (child->Visible() && child->Interactable()) {
+            out.push_back(child.get());
+            Reachable(*child, out);
+        }
+    }
+}
+
+// The form a field belongs to: its nearest ancestor that holds a button (the panel with the
+// field's submit button, not the whole screen with other panels' fields).
+std::vector<Node*> FormOf(InputField& field) {
+    for (Node* form = field.Parent(); form != nullptr; form = form->Parent()) {
+        std::vector<Node*> nodes;
+        Reachable(*form, nodes);
+        if (std::any_of(nodes.begin(), nodes.end(),
+                        [](Node* n) { return dynamic_cast<Button*>(n) != nullptr; })) {
+            return nodes;
+        }
+    }
+    return {};
+}
+
+// The first node of type T after `field` in its form, round to the start when `wrap`.
+template <typename T>
+T* NextInForm(InputField& field, bool wrap) {
+    std::vector<Node*> nodes = FormOf(field);
+    auto at = std::find(nodes.begin(), nodes.end(), &field);
+    if (at == nodes.end()) {
+        return nullptr;
+    }
+    for (auto it = at + 1; it != nodes.end(); ++it) {
+        if (auto* wanted = dynamic_cast<T*>(*it)) {
+            return wanted;
+        }
+    }
+    for (auto it = nodes.begin(); wrap && it != at; ++it) {
+        if (auto* wanted = dynamic_cast<T*>(*it)) {
+            return wanted;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Input::FocusNext(InputField& field) {
+    InputField* next = NextInForm<InputField>(field, true);
+    if (next == nullptr || next == &field) {
+        return;
+    }
+    ClearFocus();
+    next->SetFocused(true);
+    focused_ = next->Weak();
+}
+
+void Input::Submit(InputField& field) {
+    Button* submit = NextInForm<Button>(field, false);
+    ClearFocus();
+    if (submit != nullptr) {
+        Tap(*submit);
+    }
+}
+
 void Input::KeyDown(Key key) {
     if (InputField* field = FocusedField()) {
         if (key == Key::Backspace) {
             field->Backspace();
             return;
         }
-        if (key == Key::Enter || key == Key::Tab || key == Key::Back) {
+        if (key == Key::Tab) {
+            FocusNext(*field);
+            return;
+        }
+        if (key == Key::Enter) {
+            Submit(*field);
+            return;
+        }
+        if (key == Key::Back) {
             ClearFocus();
             return;
         }

@@ -65,6 +65,11 @@ class Input {
     Subscription AddKeyListener(std::function<void(Key)> listener);
 
   private:
+    // Tab moves to the next field of the form (the nearest ancestor with another field), round
+    // to the first after the last; Enter presses the form's first button after the field.
+    void FocusNext(InputField& field);
+    void Submit(InputField& field);
+
     Node& root_;
     std::weak_ptr<Node*> captured_;
     std::weak_ptr<Node*> focused_;

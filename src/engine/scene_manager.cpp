@@ -51,7 +51,35 @@ void SceneManager::ApplyPendingLoad() {
     root->SetSize({Engine::kDesignWidth, Engine::kDesignHeight});
     active_ = std::make_unique<Scene>(index, root);
     builders_[static_cast<size_t>(index)](engine_, *active_);
+    active_->ApplyLayout(engine_.DesignSize());
     onSceneLoaded.Emit(index);
+}
+
+void Scene::SetLayout(Layout layout) {
+    layout_ = std::move(layout);
+    if (canvas_.x > 0) {
+        Vec2 canvas = canvas_;
+        canvas_ = {0, 0};
+        ApplyLayout(canvas);
+    }
+}
+
+void Scene::ApplyLayout(Vec2 canvas) {
+    canvas_ = canvas;
+    if (layout_) {
+        root_->SetScale({1, 1});
+        root_->SetPosition({0, 0});
+        root_->SetSize(canvas);
+        layout_(canvas);
+    } else {
+        Engine::FitPortrait(*root_, canvas);
+    }
+}
+
+void SceneManager::Relayout(Vec2 canvas) {
+    if (active_) {
+        active_->ApplyLayout(canvas);
+    }
 }
 
 }  // namespace engine

@@ -26,6 +26,11 @@ class Scene {
     int BuildIndex() const { return buildIndex_; }
     Node& Root() const { return *root_; }
     TaskScope& Tasks() { return tasks_; }
+    // A scene that can use a landscape canvas lays itself out for the canvas size it is given
+    // (also at once, and again whenever the window changes shape); without one the scene keeps
+    // its portrait layout, fitted into the canvas.
+    using Layout = std::function<void(Vec2 canvas)>;
+    void SetLayout(Layout layout);
 
     template <typename T>
     T* Own(std::unique_ptr<T> object) {
@@ -37,8 +42,11 @@ class Scene {
 
   private:
     friend class SceneManager;
+    void ApplyLayout(Vec2 canvas);
     int buildIndex_;
     Node* root_;
+    Layout layout_;
+    Vec2 canvas_{0, 0};
     TaskScope tasks_;
     std::vector<std::shared_ptr<void>> objects_;
 };
@@ -58,6 +66,8 @@ class SceneManager {
     // Performs a requested load; called by the frame loop.
     void ApplyPendingLoad();
     void Unload();
+    // Lays the active scene out for a new canvas size.
+    void Relayout(Vec2 canvas);
 
     Scene* Active() const { return active_.get(); }
     int ActiveIndex() const { return active_ ? active_->BuildIndex() : -1; }

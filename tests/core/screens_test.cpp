@@ -135,3 +135,51 @@ TEST_F(Screens, OfflineChoicesWriteTheHandOverFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The results answer the keyboard: Enter, Space and Esc leave as Home does, and Esc goes to the
+// results, not to the match's own exit question underneath.
+TEST_F(Screens, ResultsLeaveOnEnterSpaceAndEsc) {
+    std::vector<PlayerUI> panels;
+    for (int s = 0; s < 4; ++s) {
+        panels.push_back(PlayerUI::Build(root, s, {0, 0, 510, 210}, false));
+    }
+    for (engine::Key key : {engine::Key::Enter, engine::Key::Space, engine::Key::Back}) {
+        int askedToLeave = 0;
+        auto exitQuestion = engine.GetInput().PushBackHandler([&] { return ++askedToLeave > 0; });
+        WinLossScreen screen(root);
+        int left = 0;
+        screen.onLeave = [&] { ++left; };
+        engine.GetInput().KeyDown(key);
+        EXPECT_EQ(left, 0) << "not shown yet";
+        screen.ShowLocalWinnerLosser({2}, 0, panels, 2);
+        askedToLeave = 0;
+        engine.GetInput().KeyDown(key);
+        EXPECT_EQ(left, 1) << static_cast<int>(key);
+        EXPECT_EQ(askedToLeave, 0) << "the exit question was asked over the results";
+        engine.GetInput().KeyDown(engine::Key::Digit1);
+        EXPECT_EQ(left, 1);
+    }
+}
+
+// The offline choices dim the menu and keep its buttons from being pressed through them.
+TEST_F(Screens, OfflineChoiceDialogsDimAndBlockTheMenuBehind) {
+    auto* behind = root.Add<engine::Button>("btnLogin", "LOGIN");
+    behind->SetRect({90, 1700, 900, 120});
+    int pressed = 0;
+    behind->onClick = [&] { ++pressed; };
+    OfflineChoices choices(engine, root);
+    choices.Open();
+    engine::Rect shade = choices.UILevelSelection->WorldBounds();
+    EXPECT_EQ(shade.w, engine::Engine::kDesignWidth);
+    EXPECT_EQ(shade.h, engine::Engine::kDesignHeight);
+    EXPECT_GT(choices.UILevelSelection->GetColor().a, 100) << "the menu is dimmed";
+    const engine::Node& card = *choices.UILevelSelection->Children().front();
+    EXPECT_EQ(card.GetColor().a, 255) << "the card is opaque";
+    engine.GetInput().PointerDown({540, 1760});
+    engine.GetInput().PointerUp({540, 1760});
+    EXPECT_EQ(pressed, 0);
+}
+
+}  // namespace

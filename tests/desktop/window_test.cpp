@@ -124,15 +124,22 @@ TEST(WindowTest, DrawsAndTapsInARealX11Window) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+const std::filesystem::path kLudo = std::filesystem::path(LUDO_BINARY_DIR) / "src" / "ludo";
+
+// What is missing to run the game in a window of its own, empty when nothing is.
+std::string MissingForTheGame(const XvfbServer& xvfb) {
+    if (!std::filesystem::exists(kLudo)) {
+        return "build the ludo executable first";
+    }
+    return xvfb.Display().empty() ? "no X server could be started (is xvfb installed?)" : "";
+}
+
 // The game itself in an X11 window: the start screen with its ring, then the main menu.
 TEST(WindowTest, TheGameShowsTheStartScreenThenTheMenu) {
-    std::filesystem::path ludo = std::filesystem::path(LUDO_BINARY_DIR) / "src" / "ludo";
-    if (!std::filesystem::exists(ludo)) {
-        GTEST_SKIP() << "build the ludo executable first";
-    }
+    std::filesystem::path ludo = kLudo;
     XvfbServer xvfb;
-    if (xvfb.Display().empty()) {
-        GTEST_SKIP() << "no X server could be started (is xvfb installed?)";
+    if (std::string why = MissingForTheGame(xvfb); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     std::filesystem::path dir = desktoptest::TempPath("game");
     std::filesystem::create_directories(dir);
@@ -163,6 +170,76 @@ TEST(WindowTest, TheGameShowsTheStartScreenThenTheMenu) {
     EXPECT_GT(colours(start), 4u) << "the start screen is blank";
     EXPECT_GT(colours(menu), 20u) << "the menu is blank";
     EXPECT_NE(start.rgba, menu.rgba);
+    std::filesystem::remove_all(dir);
+}
+
+// The screens a player meets, in a real X11 window at the sizes the game supports, kept as test
+// artefacts under the build tree (artefacts/screens/): each must be drawn, fill its window (no
+// bars taking the picture) and, on the wide window, show the board beside the seat panels.
+TEST(WindowTest, TheScreensAreDrawnAtEverySupportedSize) {
+    std::filesystem::path ludo = kLudo;
+    XvfbServer xvfb;
+    if (std::string why = MissingForTheGame(xvfb); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    std::filesystem::path shots = std::filesystem::path(LUDO_BINARY_DIR) / "artefacts" / "screens";
+    std::filesystem::create_directories(shots);
+    std::filesystem::path dir = desktoptest::TempPath("screens");
+    std::filesystem::create_directories(dir);
+    auto run = [&](const std::string& flags, const std::string& script) {
+        std::ofstream(dir / "script") << script << "quit\n";
+        std::string command = "DISPLAY=" + xvfb.Display() + " SDL_VIDEODRIVER=x11 " +
+                              ludo.string() + " --mute --video-driver x11 --virtual-time " + flags +
+                              " --data-dir " + (dir / "data").string() + " --script " +
+                              (dir / "script").string() + " >" + (dir / "log").string() + " 2>&1";
+        int status = std::system(command.c_str());
+        std::ifstream log(dir / "log");
+        std::string output{std::istreambuf_iterator<char>(log), {}};
+        EXPECT_EQ(status, 0) << output;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{540, 960}, Size{360, 640}, Size{1280, 720}}) {
+        std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
+        std::string window =
+            " --width " + std::to_string(size.width) + " --height " + std::to_string(size.height);
+        auto shot = [&](const char* what) {
+            return (shots / (tag + "_" + what + ".png")).string();
+        };
+        run(window, "until TitleUI visible 10\nwait 1\ntap btnPlayOffline\nwait 0.5\nscreenshot " +
+                        shot("offline_choices") + "\n");
+        run(window + " --offline --players 4 --autoplay --dice 6,3,6,5,6,2,1,6,4,6,1",
+            "wait 25\nscreenshot " + shot("board") + "\n");
+        run(window + " --offline --players 2",
+            "until LossUI visible 400\nwait 1\nscreenshot " + shot("results") + "\n");
+        for (const char* what : {"offline_choices", "board", "results"}) {
+            Picture picture = Picture::Load(shot(what));
+            ASSERT_EQ(picture.width, size.width) << tag << " " << what;
+            ASSERT_EQ(picture.height, size.height) << tag << " " << what;
+            std::set<uint32_t> colours;
+            size_t dark = 0;
+            for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+                colours.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 |
+                               picture.rgba[i + 2]);
+                // What the window shows where the game draws nothing: its clear colours.
+                uint8_t r = picture.rgba[i], g = picture.rgba[i + 1], b = picture.rgba[i + 2];
+                dark += (r == 12 && g == 12 && b == 16) || (r == 0 && g == 0 && b == 0);
+            }
+            EXPECT_GT(colours.size(), 20u) << tag << " " << what << " is blank";
+            double share =
+                static_cast<double>(dark) / (static_cast<double>(picture.rgba.size()) / 4);
+            EXPECT_LT(share, 0.1) << tag << " " << what << ": black bars take the picture";
+        }
+        if (size.width > size.height) {
+            // The board fills the left of the window, its own height tall: the green yard's
+            // corner sits at the bottom-left, the seat panels stand to its right.
+            Picture board = Picture::Load(shot("board"));
+            EXPECT_TRUE(Near(board.At(20, size.height - 20), {50, 160, 60, 255}, 60))
+                << "no board at the bottom-left";
+            EXPECT_FALSE(Near(board.At(size.width - 20, size.height / 2), {50, 160, 60, 255}, 60));
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

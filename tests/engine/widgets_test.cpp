@@ -104,3 +104,45 @@ TEST(WidgetsTest, ScenesAreBuiltBetweenFramesAndTornDown) {
     EXPECT_NE(engine.Root().Find("board"), nullptr);
     EXPECT_FALSE(taskResumedAfterUnload);
 }
+
+// Tab goes round the fields of one form; Enter presses that form's button after the field, never
+// a button of another panel that happens to be in the tree too.
+TEST(WidgetsTest, TabMovesThroughAFormAndEnterSubmitsIt) {
+    VirtualClock clock;
+    Engine engine(clock);
+    auto* login = engine.SceneLayer().Add<Node>("LoginUI");
+    login->SetSize({1080, 1920});
+    auto* back = login->Add<Button>("btnBack", "Back");
+    auto* phone = login->Add<InputField>("inploginPhone");
+    auto* pass = login->Add<InputField>("inploginpass");
+    auto* submit = login->Add<Button>("btnLogin", "LOGIN");
+    auto* other = engine.SceneLayer().Add<Node>("OtpUI");
+    auto* code = other->Add<InputField>("inpOtp");
+    auto* verify = other->Add<Button>("btnVerify", "VERIFY");
+    float y = 0;
+    for (Node* n : std::initializer_list<Node*>{back, phone, pass, submit, code, verify}) {
+        n->SetRect({100, y += 150, 600, 100});
+    }
+    int backs = 0, logins = 0, verifies = 0;
+    back->onClick = [&] { ++backs; };
+    submit->onClick = [&] { ++logins; };
+    verify->onClick = [&] { ++verifies; };
+    Input& input = engine.GetInput();
+
+    ASSERT_TRUE(input.Tap(*phone));
+    input.KeyDown(Key::Tab);
+    EXPECT_EQ(input.FocusedField(), pass);
+    input.KeyDown(Key::Tab);
+    EXPECT_EQ(input.FocusedField(), phone) << "round to the first field";
+    input.KeyDown(Key::Enter);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(input.FocusedField(), nullptr);
+
+    ASSERT_TRUE(input.Tap(*code));
+    input.KeyDown(Key::Tab);
+    EXPECT_EQ(input.FocusedField(), code) << "a form of one field keeps it";
+    input.KeyDown(Key::Enter);
+    EXPECT_EQ(verifies, 1);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(backs, 0);
+}

@@ -1,0 +1,125 @@
+#include "core/board_screen_layout.h"
+
+#include <string>
+
+#include "core/board.h"
+#include "engine/engine.h"
+
+namespace core {
+
+namespace {
+
+constexpr float kBoard = 1080;
+// Seat panels beside the board, at this scale (two of them side by side in the right column).
+constexpr float kPanelScale = 0.8f;
+
+// Puts a node's scaled top-left at `at` (it scales about its pivot).
+void PlaceScaled(engine::Node& node, engine::Vec2 at, float scale) {
+    engine::Vec2 pivot{node.Pivot().x * node.Size().x, node.Pivot().y * node.Size().y};
+    node.SetScale({scale, scale});
+    node.SetPosition({at.x - pivot.x * (1 - scale), at.y - pivot.y * (1 - scale)});
+}
+
+}  // namespace
+
+BoardScreenLayout::BoardScreenLayout(engine::Node& screen) : screen_(screen.Weak()) {}
+
+engine::Node* BoardScreenLayout::Part(const char* name) const {
+    engine::Node* screen = engine::Node::Lock(screen_);
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    for (const auto& child : screen->Children()) {
+        if (child->Name() == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+void BoardScreenLayout::Keep(engine::Node* node) {
+    if (node != nullptr) {
+        portrait_.push_back({node->Weak(), node->Position(), node->Size(), node->Scale()});
+    }
+}
+
+void BoardScreenLayout::Restore() {
+    for (const Kept& kept : portrait_) {
+        if (engine::Node* node = engine::Node::Lock(kept.node)) {
+            node->SetPosition(kept.position);
+            node->SetSize(kept.size);
+            node->SetScale(kept.scale);
+        }
+    }
+}
+
+void BoardScreenLayout::Apply(engine::Vec2 canvas) {
+    engine::Node* screen = engine::Node::Lock(screen_);
+    if (screen == nullptr) {
+        return;
+    }
+    if (!kept_) {
+        kept_ = true;
+        Keep(screen);
+        for (const auto& child : screen->Children()) {
+            Keep(child.get());
+            // Screen-wide dialogs: their cards move with the canvas.
+            if (child->Size() == screen->Size()) {
+                for (const auto& card : child->Children()) {
+                    Keep(card.get());
+                }
+            }
+        }
+    }
+    Restore();
+    if (canvas.x <= canvas.y) {
+        engine::Engine::FitPortrait(*screen, canvas);
+        return;
+    }
+    engine::Vec2 portrait{engine::Engine::kDesignWidth, engine::Engine::kDesignHeight};
+    screen->SetScale({1, 1});
+    screen->SetPosition({0, 0});
+    screen->SetSize(canvas);
+    engine::Vec2 shift{(canvas.x - portrait.x) / 2, (canvas.y - portrait.y) / 2};
+    for (const auto& child : screen->Children()) {
+        if (child->Size() == portrait) {
+            child->SetSize(canvas);
+            for (const auto& card : child->Children()) {
+                card->SetPosition(card->Position() + shift);
+            }
+        }
+    }
+    float boardTop = (canvas.y - kBoard) / 2;
+    for (const char* name : {"GameBoard", "BoardLayer"}) {
+        if (engine::Node* part = Part(name)) {
+            part->SetPosition({0, boardTop});
+        }
+    }
+    // The right-hand column: seats 1 and 2 at the top, 0 and 3 at the bottom, as on the board.
+    float column = kBoard, width = canvas.x - kBoard;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        engine::Node* panel = Part(("PlayerUI_" + std::to_string(seat)).c_str());
+        if (panel == nullptr) {
+            continue;
+        }
+        engine::Vec2 size = panel->Size() * kPanelScale;
+        float gap = (width - 2 * size.x) / 3;
+        bool right = seat == 2 || seat == 3;
+        bool top = seat == 1 || seat == 2;
+        float x = column + gap + (right ? size.x + gap : 0);
+        float y = top ? 130 : canvas.y - 20 - size.y;
+        PlaceScaled(*panel, {x, y}, kPanelScale);
+    }
+    auto place = [&](const char* name, float centreX, float y) {
+        if (engine::Node* part = Part(name)) {
+            part->SetPosition({centreX - part->Size().x / 2, y});
+        }
+    };
+    place("btnBack", column + width * 0.25f, 15);
+    place("btnEmoji", column + width * 0.25f, 15);
+    place("btnExit", column + width * 0.75f, 15);
+    place("btnSkip", column + width / 2, canvas.y / 2 - 50);
+    place("SkipButton", column + width / 2, canvas.y / 2 - 50);
+}
+
+}  // namespace core
