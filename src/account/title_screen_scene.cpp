@@ -132,12 +132,11 @@ class OverlayFeedback final : public MenuFeedback {
     }
 };
 
-// The desktop's screen saver is the desktop's business.
 class DesktopMenuDevice final : public MenuDevice {
   public:
     explicit DesktopMenuDevice(engine::Engine& engine) : engine_(engine) {}
     bool IsRooted() const override { return platform::IsDeviceRooted(); }
-    void KeepScreenOn() override {}
+    void KeepScreenOn() override { engine_.Device().KeepScreenOn(); }
     void Quit() override { engine_.RequestQuit(0); }
 
   private:

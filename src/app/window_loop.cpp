@@ -13,6 +13,7 @@
 #include "platform/image_picker.h"
 #include "platform/pictures_folder.h"
 #include "platform/platform_services.h"
+#include "ui/uix.h"
 
 namespace app {
 
@@ -58,6 +59,10 @@ int RunWindow(engine::Engine& engine, const Options& options) {
             engine.RequestQuit(engine.ExitCode());
             return;
         }
+        // The screen the game is fitted to is the window, whatever it was resized to.
+        engine::Vec2 screen = runtime->OutputSize();
+        ui::UIX::screenWidth = screen.x;
+        ui::UIX::screenHeight = screen.y;
         engine.Frame(limit);
         runtime->Present();
         if (realClock == nullptr || engine.QuitRequested()) {

@@ -344,6 +344,8 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
     : impl_(std::make_unique<Impl>(engine, options)) {
     Impl& s = *impl_;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // The screen may sleep until the game asks to keep it on (DeviceServices::KeepScreenOn).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!options.videoDriver.empty()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
     }
@@ -520,6 +522,12 @@ bool DesktopRuntime::Screenshot(const std::string& path) {
 
 bool DesktopRuntime::AudioAvailable() const {
     return impl_->audio && impl_->audio->Available();
+}
+
+engine::Vec2 DesktopRuntime::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 engine::Vec2 DesktopRuntime::DesignToWindow(engine::Vec2 design) const {

@@ -76,6 +76,8 @@ class DesktopRuntime {
 
     // Where a design point lies in window coordinates (what mouse events report).
     engine::Vec2 DesignToWindow(engine::Vec2 design) const;
+    // The window's drawing area in pixels (more than its size in points on a dense display).
+    engine::Vec2 OutputSize() const;
 
   private:
     struct Impl;

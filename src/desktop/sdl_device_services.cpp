@@ -123,4 +123,8 @@ bool SdlDeviceServices::OpenFile(const std::string& path) {
     return true;
 }
 
+void SdlDeviceServices::KeepScreenOn() {
+    SDL_DisableScreenSaver();
+}
+
 }  // namespace desktop

@@ -23,6 +23,8 @@ class SdlDeviceServices final : public engine::DeviceServices {
     bool OpenUrl(const std::string& url) override;
     // Only an absolute path to an existing regular file; handed over as a file:// address.
     bool OpenFile(const std::string& path) override;
+    // SDL's screen-saver switch, for as long as the video runs.
+    void KeepScreenOn() override;
 
     bool HasHaptics() const { return haptic_ != nullptr; }
 

@@ -22,6 +22,9 @@ class DeviceServices {
         (void)path;
         return false;
     }
+    // Keeps the screen from dimming or locking while the game runs; nothing where the device
+    // has no such switch.
+    virtual void KeepScreenOn() {}
 };
 
 class RecordingDeviceServices final : public DeviceServices {
@@ -37,7 +40,9 @@ class RecordingDeviceServices final : public DeviceServices {
         openedFiles.push_back(path);
         return true;
     }
+    void KeepScreenOn() override { screenKeptOn = true; }
     int vibrations = 0;
+    bool screenKeptOn = false;
     std::string clipboard;
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedFiles;

@@ -5,10 +5,19 @@
 
 namespace ui {
 
-OnOffAnimation::OnOffAnimation(engine::Node& node, float scaleFactor)
+OnOffAnimation::OnOffAnimation(engine::Engine& engine, engine::Node& node, float scaleFactor)
     : ScaleFactor(scaleFactor), node_(node.Weak()) {
-    node.onActiveChanged = [this](engine::Node& n, bool active) { Changed(n, active); };
-    Changed(node, node.Active());
+    node.onActiveChanged = [this](engine::Node& n, bool) { Follow(n); };
+    // A parent's change reaches no callback of this node: each frame that happens looks.
+    update_ = engine.AddUpdate(
+        [this](double) {
+            if (engine::Node* n = engine::Node::Lock(node_)) {
+                Follow(*n);
+            }
+        },
+        false);
+    shown_ = node.Visible();
+    Changed(node, shown_);
 }
 
 OnOffAnimation::~OnOffAnimation() {
@@ -17,10 +26,18 @@ OnOffAnimation::~OnOffAnimation() {
     }
 }
 
-void OnOffAnimation::Changed(engine::Node& node, bool active) {
+void OnOffAnimation::Follow(engine::Node& node) {
+    bool shown = node.Visible();
+    if (shown != shown_) {
+        shown_ = shown;
+        Changed(node, shown);
+    }
+}
+
+void OnOffAnimation::Changed(engine::Node& node, bool shown) {
     node.KillTweens();
     node.SetScale({0, 0});
-    if (active) {
+    if (shown) {
         engine::Tween::Scale(node, {ScaleFactor, ScaleFactor}, kSeconds);
     }
 }

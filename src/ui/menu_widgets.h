@@ -6,8 +6,8 @@
 #include "engine/node.h"
 #include "engine/subscription.h"
 
-    namespace engine {
-    class Engine;
+namespace engine {
+class Engine;
 }
 
 namespace ui {
@@ -16,11 +16,12 @@ namespace ui {
 // node weakly and does nothing once the node is gone.
 
 // A pop-in for panels: shown, the node grows from 0 to `ScaleFactor` over 0.5 s; hidden, its
-// scale is 0. Takes over the node's onActiveChanged.
+// scale is 0. Shown means visible on screen, so showing or hiding a parent counts too (noticed
+// in the next frame that happens, before it is drawn). Takes over the node's onActiveChanged.
 class OnOffAnimation {
   public:
     static constexpr double kSeconds = 0.5;
-    explicit OnOffAnimation(engine::Node& node, float scaleFactor = 1);
+    OnOffAnimation(engine::Engine& engine, engine::Node& node, float scaleFactor = 1);
     ~OnOffAnimation();
     OnOffAnimation(const OnOffAnimation&) = delete;
     OnOffAnimation& operator=(const OnOffAnimation&) = delete;
@@ -28,8 +29,11 @@ class OnOffAnimation {
     float ScaleFactor;
 
   private:
-    void Changed(engine::Node& node, bool active);
+    void Follow(engine::Node& node);
+    void Changed(engine::Node& node, bool shown);
     engine::NodeRef node_;
+    bool shown_ = false;
+    engine::Subscription update_;
 };
 
 // A spinner: turns the node by `Speed` degrees per second of game time. It asks for no frames of

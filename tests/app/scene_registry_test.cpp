@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_context.h"
+#include "engine/device_services.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -22,6 +23,19 @@ TEST(SceneRegistry, EverySceneBuildsAndTearsDown) {
         EXPECT_FALSE(engine.Scenes().Active()->Root().Children().empty());
         EXPECT_EQ(engine.SceneLayer().Children().size(), 1u);
     }
+}
+
+// The menu's finish step reaches the device's switch that keeps the screen from sleeping.
+TEST(SceneRegistry, TheMenuKeepsTheScreenOn) {
+    AppContext context;
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    engine::RecordingDeviceServices device;
+    engine.SetDevice(&device);
+    RegisterScenes(engine, context);
+    engine.Scenes().Load(1);
+    EXPECT_TRUE(engine.RunUntil([&] { return device.screenKeptOn; }, 5));
+    engine.SetDevice(nullptr);
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ TEST(WindowTest, DrawsAndTapsInARealX11Window) {
         options.audio = false;
         options.vsync = false;
         desktop::DesktopRuntime runtime(engine, options);
+        EXPECT_EQ(runtime.OutputSize(), (engine::Vec2{540, 960}));
+        EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE) << "the screen may sleep until asked";
+        engine.Device().KeepScreenOn();
+        EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
         for (int i = 0; i < 3; ++i) {
             runtime.PumpEvents();
             engine.Frame();

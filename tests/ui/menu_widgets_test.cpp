@@ -26,7 +26,7 @@ struct WidgetFixture : ::testing::Test {
 
 TEST_F(WidgetFixture, PanelPopsInWhenShownAndCollapsesWhenHidden) {
     auto* panel = engine.SceneLayer().Add<engine::Node>("panel");
-    ui::OnOffAnimation pop(*panel, 1.5f);
+    ui::OnOffAnimation pop(engine, *panel, 1.5f);
     EXPECT_EQ(panel->Scale(), (engine::Vec2{0, 0})) << "shown at attach: starts from 0";
     engine.RunFor(0.25);
     EXPECT_GT(panel->Scale().x, 0.1f);
@@ -39,6 +39,23 @@ TEST_F(WidgetFixture, PanelPopsInWhenShownAndCollapsesWhenHidden) {
     EXPECT_EQ(panel->Scale(), (engine::Vec2{0, 0}));
     engine.RunFor(0.51);
     EXPECT_EQ(panel->Scale(), (engine::Vec2{1.5f, 1.5f}));
+}
+
+TEST_F(WidgetFixture, PanelShownOrHiddenThroughAParentPopsInAndCollapsesToo) {
+    auto* screen = engine.SceneLayer().Add<engine::Node>("screen");
+    screen->SetActive(false);
+    auto* panel = screen->Add<engine::Node>("panel");
+    ui::OnOffAnimation pop(engine, *panel);
+    engine.RunFor(1);
+    EXPECT_EQ(panel->Scale(), (engine::Vec2{0, 0})) << "its own flag is on, but nothing shows";
+    screen->SetActive(true);
+    engine.Frame();
+    EXPECT_LT(panel->Scale().x, 0.2f) << "growing from 0 in the frame it appears";
+    engine.RunFor(0.55);
+    EXPECT_EQ(panel->Scale(), (engine::Vec2{1, 1}));
+    screen->SetActive(false);
+    engine.Frame();
+    EXPECT_EQ(panel->Scale(), (engine::Vec2{0, 0}));
 }
 
 TEST_F(WidgetFixture, SpinnerTurnsBySpeedTimesGameTimeWithoutForcingFrames) {
