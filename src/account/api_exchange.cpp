@@ -48,6 +48,10 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
     auto [future, resolve] = engine::MakeFuture<ApiAnswer>();
     // An init-capture: clang 14 cannot capture a structured binding by name.
     http.Send(std::move(request), [resolve = resolve, path](net::HttpResponse response) {
+        if (response.ended == net::HttpResponse::Ended::Cancelled) {
+            resolve.Fail("cancelled");
+            return;
+        }
         ApiAnswer answer = ApiExchange::ReadEnvelope(response);
         if (!answer.received) {
             spdlog::info("api {}: no answer ({})", path, answer.error);

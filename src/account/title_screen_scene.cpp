@@ -67,8 +67,12 @@ class HttpMenuApi final : public MenuApi {
         // Resolved from a small task so the HTTP future's waiter is the task, not us.
         tasks_.Start(
             [](engine::Future<net::HttpResponse> f, engine::Resolver<bool> done) -> engine::Task {
-                net::HttpResponse response = co_await f;
-                done(response.error.empty() && response.Ok());
+                try {
+                    net::HttpResponse response = co_await f;
+                    done(response.error.empty() && response.Ok());
+                } catch (const engine::FutureFailed&) {
+                    done(false);  // cancelled or never started: no picture
+                }
             }(std::move(answer), resolve));
         return future;
     }

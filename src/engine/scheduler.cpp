@@ -46,17 +46,23 @@ void Scheduler::Soon(std::function<void()> fn) {
     soon_.push_back(std::move(fn));
 }
 
-void Scheduler::RunDue() {
-    inTaskPhase_ = true;
-    std::vector<std::function<void()>> frameWork;
-    frameWork.swap(nextFrame_);
+void Scheduler::RunSoon() {
+    // Work queued by this work joins the end of the queue and runs in this pass too.
     for (size_t i = 0; i < soon_.size(); ++i) {
         auto fn = std::move(soon_[i]);
         fn();
     }
     soon_.clear();
+}
+
+void Scheduler::RunDue() {
+    inTaskPhase_ = true;
+    std::vector<std::function<void()>> frameWork;
+    frameWork.swap(nextFrame_);
+    RunSoon();
     for (auto& fn : frameWork) {
         fn();
+        RunSoon();
     }
     const TimerId firstNew = nextTimer_;
     const double now = Now();
@@ -70,11 +76,7 @@ void Scheduler::RunDue() {
         auto fn = std::move(it->second);
         timerFns_.erase(it);
         fn();
-        for (size_t i = 0; i < soon_.size(); ++i) {
-            auto work = std::move(soon_[i]);
-            work();
-        }
-        soon_.clear();
+        RunSoon();
     }
     inTaskPhase_ = false;
     EmptyGraveyard();

@@ -78,6 +78,7 @@ class Scheduler {
         std::coroutine_handle<> handle;
         uint64_t* epoch;
     };
+    void RunSoon();
 
     Clock& clock_;
     Scheduler* previous_;

@@ -1,5 +1,7 @@
 #include "engine/task.h"
 
+#include "engine/future.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,15 +27,25 @@ Task& Task::operator=(Task&& other) noexcept {
     return *this;
 }
 
+void Task::ReleaseAwaiter() {
+    auto& p = handle_.promise();
+    Handle awaiting = std::exchange(p.continuation, {});
+    if (!awaiting || p.done || !p.scheduler->IsTaskAlive(p.continuationId)) {
+        return;
+    }
+    awaiting.promise().awaitFailure = std::make_exception_ptr(FutureFailed("cancelled"));
+    p.scheduler->Soon([resume = Resumer(awaiting)] { resume(); });
+}
+
 void Task::Reset() {
     if (!handle_) {
         return;
     }
     auto& p = handle_.promise();
+    ReleaseAwaiter();
     if (p.scheduler->IsRunning(p.id)) {
         // It is executing right now (it stopped itself or its owner): let it reach its next
-        // suspension, then destroy it; it must not resume whoever awaited it.
-        p.continuation = {};
+        // suspension, then destroy it.
         Task doomed;
         doomed.handle_ = std::exchange(handle_, {});
         p.scheduler->Bury(std::move(doomed));

@@ -23,10 +23,13 @@ class [[nodiscard]] Task {
         Scheduler* scheduler;
         uint64_t id = 0;
         uint64_t epoch = 0;
-        std::coroutine_handle<> continuation;
+        // The task awaiting this one, if any.
+        std::coroutine_handle<promise_type> continuation;
         uint64_t continuationId = 0;
         bool done = false;
         std::exception_ptr error;
+        // Set when the task this one awaits went away before finishing; thrown where it waits.
+        std::exception_ptr awaitFailure;
 
         promise_type();
         ~promise_type();
@@ -47,7 +50,8 @@ class [[nodiscard]] Task {
                 std::coroutine_handle<> await_suspend(Handle) const noexcept {
                     p->done = true;
                     p->scheduler->MarkSuspended(p->id);
-                    if (p->continuation) {
+                    // The awaiting task may have been stopped meanwhile: resume only a live one.
+                    if (p->continuation && p->scheduler->IsTaskAlive(p->continuationId)) {
                         p->scheduler->MarkRunning(p->continuationId);
                         return p->continuation;
                     }
@@ -76,19 +80,28 @@ class [[nodiscard]] Task {
     void Reset();
 
     // Awaiting a task resumes the awaiter when the task has finished (at once if it already has);
-    // a failure inside it is rethrown in the awaiter.
+    // a failure inside it is rethrown in the awaiter. When the task is stopped before it
+    // finishes (its scope ended), the awaiter gets FutureFailed("cancelled") instead of waiting
+    // for ever.
     auto operator co_await() && noexcept {
         struct Awaiter {
             Handle child;
+            Handle parent{};
             bool await_ready() const noexcept { return !child || child.promise().done; }
-            void await_suspend(Handle parent) const noexcept {
-                auto& p = parent.promise();
+            void await_suspend(Handle awaiting) noexcept {
+                parent = awaiting;
+                auto& p = awaiting.promise();
                 ++p.epoch;
                 p.scheduler->MarkSuspended(p.id);
-                child.promise().continuation = parent;
+                child.promise().continuation = awaiting;
                 child.promise().continuationId = p.id;
             }
             void await_resume() const {
+                if (parent) {
+                    if (auto failure = std::exchange(parent.promise().awaitFailure, nullptr)) {
+                        std::rethrow_exception(failure);
+                    }
+                }
                 if (child && child.promise().error) {
                     std::rethrow_exception(child.promise().error);
                 }
@@ -99,6 +112,8 @@ class [[nodiscard]] Task {
 
   private:
     explicit Task(Handle handle) : handle_(handle) {}
+    // The task is going before it finished: its awaiter, if still alive, resumes with a failure.
+    void ReleaseAwaiter();
     Handle handle_;
 };
 

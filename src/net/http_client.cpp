@@ -156,6 +156,7 @@ struct HttpClient::Impl {
     void Cancel(std::unique_ptr<Transfer> transfer) {
         HttpResponse response;
         response.error = "the request was cancelled";
+        response.ended = HttpResponse::Ended::Cancelled;
         Deliver(std::move(transfer), std::move(response));
     }
 
@@ -209,6 +210,7 @@ struct HttpClient::Impl {
         if (!transfer->easy) {
             HttpResponse response;
             response.error = "the HTTP client could not start a request";
+            response.ended = HttpResponse::Ended::NotStarted;
             Deliver(std::move(transfer), std::move(response));
             return;
         }
@@ -374,9 +376,26 @@ void HttpClient::Send(HttpRequest request, std::function<void(HttpResponse)> onA
 }
 
 namespace {
+// Settles the future with the answer, or fails it when no answer can come.
+void Settle(const engine::Resolver<HttpResponse>& resolve, HttpResponse response) {
+    switch (response.ended) {
+        case HttpResponse::Ended::Answered:
+            resolve(std::move(response));
+            break;
+        case HttpResponse::Ended::Cancelled:
+            resolve.Fail("cancelled");
+            break;
+        case HttpResponse::Ended::NotStarted:
+            resolve.Fail("failed");
+            break;
+    }
+}
+
 engine::Future<HttpResponse> SendForFuture(HttpClient& client, HttpRequest request) {
     auto [future, resolve] = engine::MakeFuture<HttpResponse>();
-    client.Send(std::move(request), resolve);
+    client.Send(std::move(request), [resolve = resolve](HttpResponse response) {
+        Settle(resolve, std::move(response));
+    });
     return future;
 }
 }  // namespace
@@ -416,13 +435,13 @@ engine::Future<HttpResponse> HttpClient::DownloadFile(const std::string& url,
                                                       std::function<void(double)> progress,
                                                       const std::string& userAgent) {
     auto [future, resolve] = engine::MakeFuture<HttpResponse>();
-    auto transfer = impl_->NewTransfer(url, resolve);
+    auto transfer = impl_->NewTransfer(
+        url, [resolve = resolve](HttpResponse response) { Settle(resolve, std::move(response)); });
     transfer->filePath = path;
     transfer->file = std::fopen(transfer->PartPath().c_str(), "wb");
     if (!transfer->file) {
-        HttpResponse failed;
-        failed.error = "cannot write " + path;
-        resolve(std::move(failed));
+        spdlog::warn("http: cannot write {}", path);
+        resolve.Fail("failed");
         return future;
     }
     if (CURL* easy = transfer->easy) {
@@ -457,7 +476,7 @@ engine::Future<HttpResponse> HttpClient::DownloadPicture(const std::string& url,
                      response.error = "the answer is not a picture";
                  }
              }
-             resolve(std::move(response));
+             Settle(resolve, std::move(response));
          });
     return future;
 }

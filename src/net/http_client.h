@@ -54,6 +54,10 @@ struct HttpResponse {
     // arrived.
     int64_t contentLength = -1;
     int64_t bytesReceived = 0;
+    // No answer will come: the client was destroyed first, or could not start the request.
+    // The futures fail instead of resolving with such a response.
+    enum class Ended { Answered, Cancelled, NotStarted };
+    Ended ended = Ended::Answered;
     bool Ok() const { return error.empty() && statusCode >= 200 && statusCode < 300; }
 };
 
@@ -61,8 +65,9 @@ struct HttpResponse {
 // the logic thread through the engine's event queue, and every request holds an exchange token
 // of the engine while it is in flight. Certificates are always verified (against `caFile` when
 // given, else the system's authorities). There is no request time-out: the caller's watchdog is
-// the limit. Destroying the client cancels what is still in flight; those futures resolve with
-// an error. The engine must outlive the client.
+// the limit. A transport failure is an answer whose `error` says why (the callers show it);
+// destroying the client cancels what is still in flight, and those futures fail "cancelled"; a
+// request that cannot be started fails "failed". The engine must outlive the client.
 class HttpClient {
   public:
     explicit HttpClient(engine::Engine& engine, std::string caFile = {});
@@ -94,7 +99,7 @@ class HttpClient {
                                               const std::string& userAgent = {});
 
     // The general form: `onAnswer` runs on the logic thread once the answer (or the failure)
-    // is there.
+    // is there; a cancelled or unstarted request has `ended` set.
     void Send(HttpRequest request, std::function<void(HttpResponse)> onAnswer);
 
     // Requests sent and not yet answered.

@@ -63,6 +63,7 @@ void SocketIoClient::State::Handle(SocketIoInbound& in, std::string_view bytes) 
                     Send(b.event, b.data, std::move(b.ack));
                 } else {
                     spdlog::info("socket.io: buffered emit '{}' too old, dropped", b.event);
+                    b.ack.Fail("disconnected");
                 }
             }
             Raise("connect", nlohmann::json::array(), std::nullopt);
@@ -77,7 +78,7 @@ void SocketIoClient::State::Handle(SocketIoInbound& in, std::string_view bytes) 
             }
             connected = false;
             id.clear();
-            DiscardAcks();
+            DiscardAcks("disconnected");
             Raise("disconnect", nlohmann::json::array({in.text}), std::nullopt);
             return;
         case SocketIoInbound::Kind::ConnectError:
@@ -140,7 +141,7 @@ void SocketIoClient::State::Handle(SocketIoInbound& in, std::string_view bytes) 
             if (!ParseRaw(in, bytes, SocketIoType::Ack, &data)) {
                 return;
             }
-            AckCallback callback = std::move(it->second.callback);
+            AckCallback callback = std::move(it->second.callback.callback);
             acks.erase(it);
             callback(data.empty() ? nlohmann::json() : data[0]);
             return;
@@ -221,7 +222,7 @@ void SocketIoClient::State::Raise(const std::string& event, const nlohmann::json
 }
 
 void SocketIoClient::State::Send(const std::string& event, const nlohmann::ordered_json& data,
-                                 AckCallback ack) {
+                                 Ack ack) {
     std::optional<uint64_t> ackId;
     if (ack) {
         ackId = nextAckId++;
@@ -230,6 +231,7 @@ void SocketIoClient::State::Send(const std::string& event, const nlohmann::order
     if (static_cast<int64_t>(frame.size()) > maxPayload) {
         spdlog::warn("socket.io: emit '{}' of {} bytes is above the server's limit, not sent",
                      event, frame.size());
+        ack.Fail("failed");
         return;
     }
     if (ackId) {
@@ -242,11 +244,15 @@ void SocketIoClient::State::Send(const std::string& event, const nlohmann::order
     });
 }
 
-void SocketIoClient::State::DiscardAcks() {
+void SocketIoClient::State::DiscardAcks(const std::string& reason) {
     if (!acks.empty()) {
         spdlog::info("socket.io: {} acknowledgements discarded with the connection", acks.size());
     }
+    auto discarded = std::move(acks);
     acks.clear();
+    for (auto& [ackId, pending] : discarded) {
+        pending.callback.Fail(reason);
+    }
 }
 
 void SocketIoClient::State::EndLink() {
@@ -265,7 +271,10 @@ SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
 
 SocketIoClient::~SocketIoClient() {
     state_->destroyed = true;
-    state_->acks.clear();
+    state_->DiscardAcks("cancelled");
+    for (auto& buffered : std::exchange(state_->buffer, {})) {
+        buffered.ack.Fail("cancelled");
+    }
     state_->listeners.clear();
     state_->loop->Stop();
     // The network thread is gone: what it owned is released here, before its event loop.
@@ -303,8 +312,10 @@ void SocketIoClient::Close() {
     bool wasConnected = s.connected;
     s.connected = false;
     s.id.clear();
-    s.DiscardAcks();
-    s.buffer.clear();
+    s.DiscardAcks("disconnected");
+    for (auto& buffered : std::exchange(s.buffer, {})) {
+        buffered.ack.Fail("disconnected");
+    }
     s.EndLink();
     if (wasConnected) {
         s.Raise("disconnect", nlohmann::json::array({"io client disconnect"}), std::nullopt);
@@ -350,36 +361,47 @@ void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json
 
 void SocketIoClient::Emit(const std::string& event, const nlohmann::ordered_json& data,
                           AckCallback ack) {
-    State& s = *state_;
+    state_->Emit(event, data, State::Ack{std::move(ack), {}});
+}
+
+void SocketIoClient::State::Emit(const std::string& event, const nlohmann::ordered_json& data,
+                                 Ack ack) {
     if (event.empty() || IsReservedSocketIoEvent(event)) {
         spdlog::error("socket.io: refused to emit the reserved event name '{}'", event);
+        ack.Fail("failed");
         return;
     }
     if (!IsSendableJson(data)) {
         spdlog::error("socket.io: refused to emit '{}' with a value that is not JSON", event);
+        ack.Fail("failed");
         return;
     }
-    if (!s.connected) {
-        if (s.options.bufferSize == 0) {
+    if (!connected) {
+        if (options.bufferSize == 0) {
             spdlog::info("socket.io: emit '{}' dropped while disconnected", event);
+            ack.Fail("disconnected");
             return;
         }
-        if (s.buffer.size() >= s.options.bufferSize) {
-            spdlog::info("socket.io: buffer full, oldest emit '{}' dropped",
-                         s.buffer.front().event);
-            s.buffer.pop_front();
+        if (buffer.size() >= options.bufferSize) {
+            spdlog::info("socket.io: buffer full, oldest emit '{}' dropped", buffer.front().event);
+            Buffered oldest = std::move(buffer.front());
+            buffer.pop_front();
+            oldest.ack.Fail("disconnected");
         }
-        s.buffer.push_back({event, data, std::move(ack), s.engine.Now()});
+        buffer.push_back({event, data, std::move(ack), engine.Now()});
         return;
     }
-    s.Send(event, data, std::move(ack));
+    Send(event, data, std::move(ack));
 }
 
 engine::Future<nlohmann::json> SocketIoClient::EmitWithAck(const std::string& event,
                                                            const nlohmann::ordered_json& data) {
     auto [future, resolve] = engine::MakeFuture<nlohmann::json>();
-    // An init-capture: clang 14 cannot capture a structured binding by name.
-    Emit(event, data, [resolve = resolve](const nlohmann::json& answer) { resolve(answer); });
+    // Init-captures: clang 14 cannot capture a structured binding by name.
+    state_->Emit(
+        event, data,
+        State::Ack{[resolve = resolve](const nlohmann::json& answer) { resolve(answer); },
+                   [resolve = resolve](const std::string& reason) { resolve.Fail(reason); }});
     return future;
 }
 

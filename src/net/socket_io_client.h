@@ -49,8 +49,9 @@ struct SocketIoOptions {
 // between frames, in the order the packets arrived. It reconnects by itself after a drop (not
 // after a DISCONNECT from the server or a refused CONNECT) and raises "connect" each time;
 // "disconnect" (argument: the reason) and "connect_error" (argument: an object with `message`)
-// are delivered like server events. Acknowledgements still pending when the link drops are
-// discarded, never called. Logic thread only, except TransportAlive().
+// are delivered like server events. Acknowledgement callbacks still pending when the link
+// drops are discarded, never called; EmitWithAck's future fails instead. Logic thread only,
+// except TransportAlive().
 class SocketIoClient {
   public:
     // args: the array of the event's arguments.
@@ -83,8 +84,10 @@ class SocketIoClient {
     // One argument, `data`. Dropped (logged) while disconnected unless buffering is set up.
     void Emit(const std::string& event, const nlohmann::ordered_json& data);
     void Emit(const std::string& event, const nlohmann::ordered_json& data, AckCallback ack);
-    // The acknowledgement's first argument; never resolved when the acknowledgement is
-    // discarded.
+    // The acknowledgement's first argument. Fails "disconnected" when the acknowledgement is
+    // discarded (the emit was dropped while disconnected, or the link dropped or was closed
+    // before the answer), "failed" when the emit was refused, "cancelled" when the client
+    // is destroyed first.
     engine::Future<nlohmann::json> EmitWithAck(const std::string& event,
                                                const nlohmann::ordered_json& data);
 

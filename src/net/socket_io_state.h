@@ -72,8 +72,19 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
     uint64_t nextListener = 1;
     engine::Subscription AddListener(const std::string& event, Listener listener,
                                      const engine::SubscriptionLifetime& lifetime);
-    struct PendingAck {
+    // An acknowledgement awaited; `fail` (EmitWithAck's) hears why it never came.
+    struct Ack {
         AckCallback callback;
+        std::function<void(const std::string& reason)> fail;
+        explicit operator bool() const { return static_cast<bool>(callback); }
+        void Fail(const std::string& reason) const {
+            if (fail) {
+                fail(reason);
+            }
+        }
+    };
+    struct PendingAck {
+        Ack callback;
         uint64_t epoch;
         std::unique_ptr<engine::Engine::Exchange> exchange;
     };
@@ -82,7 +93,7 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
     struct Buffered {
         std::string event;
         nlohmann::ordered_json data;
-        AckCallback ack;
+        Ack ack;
         double at;
     };
     std::deque<Buffered> buffer;
@@ -117,8 +128,10 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
     bool ParseRaw(const SocketIoInbound& in, std::string_view bytes, SocketIoType type,
                   nlohmann::json* data);
     void Raise(const std::string& event, const nlohmann::json& args, std::optional<uint64_t> ackId);
-    void Send(const std::string& event, const nlohmann::ordered_json& data, AckCallback ack);
-    void DiscardAcks();
+    void Emit(const std::string& event, const nlohmann::ordered_json& data, Ack ack);
+    void Send(const std::string& event, const nlohmann::ordered_json& data, Ack ack);
+    // Every pending acknowledgement (and buffered emit) fails with the reason.
+    void DiscardAcks(const std::string& reason);
     void EndLink();
 };
 

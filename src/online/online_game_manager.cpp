@@ -144,8 +144,12 @@ void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene,
         auto [future, resolve] = engine::MakeFuture<bool>();
         raw->tasks.Start(
             [](engine::Future<net::HttpResponse> f, engine::Resolver<bool> done) -> engine::Task {
-                net::HttpResponse response = co_await f;
-                done(response.error.empty() && response.Ok());
+                try {
+                    net::HttpResponse response = co_await f;
+                    done(response.error.empty() && response.Ok());
+                } catch (const engine::FutureFailed&) {
+                    done(false);  // cancelled or never started: no picture
+                }
             }(http->DownloadPicture(url, name), resolve));
         return future;
     };

@@ -7,9 +7,9 @@
 #include "engine/node.h"
 #include "engine/subscription.h"
 
-    namespace engine {
-    class Engine;
-    class ScrollView;
+namespace engine {
+class Engine;
+class ScrollView;
 }  // namespace engine
 
 namespace ui {

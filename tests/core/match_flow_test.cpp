@@ -285,9 +285,8 @@ TEST_F(MatchFlow, CountdownTextsAndTimeoutAt31Seconds) {
     std::vector<std::string> seen;
     for (int k = 1; k <= 30; ++k) {
         engine.RunFor(t0 + k + 0.5 - engine.Now());
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "%02d", 31 - k);
-        EXPECT_EQ(TimerText(0), k == 1 ? std::string("30") : std::string(expected)) << k;
+        std::string expected = (31 - k < 10 ? "0" : "") + std::to_string(31 - k);
+        EXPECT_EQ(TimerText(0), k == 1 ? std::string("30") : expected) << k;
         if (k == 20) {
             EXPECT_FALSE(Played("clipBeQuick"));
         }

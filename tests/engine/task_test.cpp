@@ -114,6 +114,29 @@ TEST_F(TaskTest, NextFrameResumesOncePerFrame) {
     EXPECT_EQ(frames, 11);
 }
 
+// Work queued for "soon" by a next-frame step runs in that same task phase: a task resumed by
+// NextFrame that settles a future wakes its waiter in the same frame, not one frame later.
+TEST_F(TaskTest, SoonWorkQueuedByANextFrameStepRunsInTheSamePhase) {
+    auto [future, resolve] = MakeFuture<int>();
+    auto waiter = [&, f = future]() mutable -> Task {
+        int v = co_await f;
+        log.push_back("woke " + std::to_string(v) + " in frame " +
+                      std::to_string(engine.FrameCount()));
+    };
+    auto settler = [&, r = resolve]() -> Task {
+        co_await NextFrame();
+        r(1);
+    };
+    scope.Start(waiter());
+    scope.Start(settler());
+    engine.GetScheduler().NextFrame([&] {
+        engine.GetScheduler().Soon(
+            [&] { log.push_back("soon in frame " + std::to_string(engine.FrameCount())); });
+    });
+    engine.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"woke 1 in frame 1", "soon in frame 1"}));
+}
+
 TEST_F(TaskTest, FutureResumesAfterDeliveryAndStaleResolveIsHarmless) {
     auto [future, resolve] = MakeFuture<int>();
     auto waiter = [&, f = future]() mutable -> Task {

@@ -210,8 +210,9 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatIsInFlight) {
         // Let the request reach the server before the client goes away.
         engine.RunUntil([&] { return !server.Requests().empty(); }, 5);
     }
-    net::HttpResponse response = Await(*answer);
-    EXPECT_EQ(response.error, "the request was cancelled");
+    EXPECT_TRUE(engine.RunUntil([&] { return answer->Settled(); }, 30));
+    EXPECT_TRUE(answer->Failed());
+    EXPECT_EQ(answer->Failure(), "cancelled");
     EXPECT_EQ(engine.ExchangesInFlight(), 0);
 }
 

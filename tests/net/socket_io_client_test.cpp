@@ -249,7 +249,18 @@ TEST(SocketIoClientTest, ReconnectsAfterEveryKindOfDropAndDiscardsPendingAcks) {
 
         bool acked = false;
         h.client.Emit("nobody_answers", 1, [&](const json&) { acked = true; });
-        ASSERT_EQ(h.client.PendingAcks(), 1u);
+        // A task waiting for an answer across the drop is told why it never comes.
+        std::string waitEnded;
+        engine::TaskScope tasks;
+        tasks.Start([](SocketIoClient& client, std::string& ended) -> engine::Task {
+            try {
+                co_await client.EmitWithAck("nobody_answers", 2);
+                ended = "answered";
+            } catch (const engine::FutureFailed& failed) {
+                ended = failed.Reason();
+            }
+        }(h.client, waitEnded));
+        ASSERT_EQ(h.client.PendingAcks(), 2u);
         switch (drop) {
             case Drop::Killed:
                 server.Kill();
@@ -265,6 +276,11 @@ TEST(SocketIoClientTest, ReconnectsAfterEveryKindOfDropAndDiscardsPendingAcks) {
             h.engine, [&] { return h.Count("disconnect") == 1; }, 5));
         EXPECT_FALSE(h.client.Connected());
         EXPECT_EQ(h.client.PendingAcks(), 0u);
+        h.engine.Frame();
+        EXPECT_EQ(waitEnded, "disconnected");
+        auto whileDown = h.client.EmitWithAck("echo_ack", 3);
+        EXPECT_TRUE(whileDown.Failed());
+        EXPECT_EQ(whileDown.Failure(), "disconnected");
         // At most the reconnection attempt under way.
         EXPECT_LE(h.engine.ExchangesInFlight(), 1);
         if (drop == Drop::Frozen) {
