@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,19 +68,19 @@ TEST_F(HudFixture, SecondShowHudRestartsTheWatchdog) {
 TEST_F(HudFixture, EveryHideStopsTheWatchdogAndLeavesItsText) {
     struct Case {
         const char* name;
-        void (KestoHud::*hide)();
+        std::function<void(KestoHud&)> hide;
         const char* textAfter;
     };
     const Case cases[] = {
-        {"HudHide", &KestoHud::HudHide, "Loading..."},
-        {"HudHideSuccess", &KestoHud::HudHideSuccess, "Sccuess"},
-        {"HudHideFailed", &KestoHud::HudHideFailed, "Failed"},
+        {"HudHide", [](KestoHud& h) { h.HudHide(); }, "Loading..."},
+        {"HudHideSuccess", [](KestoHud& h) { h.HudHideSuccess(); }, "Sccuess"},
+        {"HudHideFailed", [](KestoHud& h) { h.HudHideFailed(); }, "Failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hud.ShowHud("Loading...");
         engine.RunFor(10);
-        (hud.*c.hide)();
+        c.hide(hud);
         EXPECT_FALSE(hud.IsShown());
         EXPECT_FALSE(hud.WatchdogRunning());
         EXPECT_EQ(hud.HudMessage->text, c.textAfter);
