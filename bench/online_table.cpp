@@ -82,8 +82,7 @@ class TimedSocket final : public online::GameSocket {
             }
         });
     }
-    void Emit(const std::string& event, const nlohmann::ordered_json& payload,
-              Ack ack) override {
+    void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         inner_->Emit(event, payload, std::move(ack));
     }
     bool Connected() const override { return inner_->Connected(); }

@@ -59,6 +59,9 @@ engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
 
 engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int start, int value) {
     int end = start + value;
+    if (start < 0 || end > core::kHomeIndex) {
+        co_return;
+    }
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
     screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
     token.view->SetScale({1, 1});

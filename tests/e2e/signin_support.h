@@ -84,6 +84,9 @@ class ChildProcess {
         start_ = Clock::now();
         pid_ = fork();
         if (pid_ == 0) {
+            // Its own process group, so that stopping it also stops what it started (xvfb-run's
+            // X server and game).
+            setpgid(0, 0);
             // Never the desktop's keyring: the test's passwords stay in its own data folder.
             unsetenv("DBUS_SESSION_BUS_ADDRESS");
             dup2(in[0], STDIN_FILENO);
@@ -187,7 +190,7 @@ class ChildProcess {
             in_ = -1;
         }
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
+            kill(-pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
@@ -207,12 +210,13 @@ class ChildProcess {
 };
 
 // The headless game on the real clock, driven line by line through its standard input; each
-// `dump` comes back as one JSON line on its standard output.
+// `dump` comes back as one JSON line on its standard output. `windowed` opens the real window
+// under a virtual X server instead (xvfb-run), muted.
 class Ludo : public ChildProcess {
   public:
     Ludo(const testsupport::DevServer& server, const fs::path& dataDir,
-         std::vector<std::string> extra = {})
-        : ChildProcess(Args(server, dataDir, std::move(extra))) {}
+         std::vector<std::string> extra = {}, bool windowed = false)
+        : ChildProcess(Args(server, dataDir, std::move(extra), windowed)) {}
 
     // One dump of the widget tree, or null after `seconds` without one.
     nlohmann::json Dump(double seconds = 20) {
@@ -252,7 +256,8 @@ class Ludo : public ChildProcess {
 
   private:
     static std::vector<std::string> Args(const testsupport::DevServer& server,
-                                         const fs::path& dataDir, std::vector<std::string> extra) {
+                                         const fs::path& dataDir, std::vector<std::string> extra,
+                                         bool windowed) {
         std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/src/ludo",
                                          "--headless",
                                          "--data-dir",
@@ -264,6 +269,10 @@ class Ludo : public ChildProcess {
                                          "--script",
                                          "-"};
         args.insert(args.end(), extra.begin(), extra.end());
+        if (windowed) {
+            args[1] = "--mute";
+            args.insert(args.begin(), {"xvfb-run", "-a"});
+        }
         return args;
     }
 };

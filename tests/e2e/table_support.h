@@ -65,6 +65,8 @@ struct Seat {
     // One trace per run of the client, oldest first.
     std::vector<path> traces;
     std::vector<std::string> extra;
+    // The real window under a virtual X server instead of the headless game.
+    bool windowed = false;
     std::unique_ptr<Ludo> ludo;
 
     // Waits (bounded, real time) for an event of that name in the trace; the events, possibly
@@ -119,8 +121,10 @@ class TableTest : public signin::SigninTest {
     // Starts a client for a new account with `deposit` units and signs it in through the login
     // panel; WaitLobby waits for it to arrive.
     Seat StartSeat(const testsupport::DevServer& server, const std::string& mobile,
-                   bool autoplay = false, const std::string& deposit = "100") {
+                   bool autoplay = false, const std::string& deposit = "100",
+                   bool windowed = false) {
         Seat seat;
+        seat.windowed = windowed;
         seat.mobile = mobile;
         auto answer =
             CurlJson("-X POST '" + server.Url() + "/dev/account' -d mobile_no=" + mobile +
@@ -146,7 +150,7 @@ class TableTest : public signin::SigninTest {
         std::vector<std::string> extra = seat.extra;
         seat.traces.push_back(dir / (seat.mobile + "." + std::to_string(++launches_) + ".trace"));
         extra[1] = seat.traces.back().string();
-        seat.ludo = std::make_unique<Ludo>(server, seat.dataDir, extra);
+        seat.ludo = std::make_unique<Ludo>(server, seat.dataDir, extra, seat.windowed);
     }
     bool WaitLobby(Seat& seat) {
         // Registered on the lobby socket: the online count has arrived.
