@@ -305,6 +305,9 @@ class OnLineGameManager {
     // turn sees a different value and does nothing.
     uint64_t turnEpoch_ = 0;
     bool ended_ = false;
+    // A move_made of ours still waits for its answer; a move request that comes first means the
+    // server refused it.
+    bool moveAwaitingAnswer_ = false;
     bool rotated_ = false;
     bool leaving_ = false;
     bool left_ = false;

@@ -49,6 +49,7 @@ void OnLineGameManager::NewOnMakeDiceRoll(const nlohmann::json& payload) {
         return;
     }
     AppendLog("Onmake_diceroll ", payload);
+    moveAwaitingAnswer_ = false;
     CloseLocalOffer();
     ++turnEpoch_;
     SetTokens(e->tokens);
@@ -173,6 +174,13 @@ void OnLineGameManager::NewOnMakeMove(const nlohmann::json& payload) {
     AppendLog("Onmake_move ", payload);
     CloseLocalOffer();
     ++turnEpoch_;
+    if (e->position == LOCALPLAYERID && moveAwaitingAnswer_) {
+        // The server refused our move (it never answers a refusal) and asks again: its squares
+        // differ from ours, so take them afresh before choosing again.
+        spdlog::warn("make_move: the last move was refused; asking for the token squares");
+        RequestForTokenList();
+    }
+    moveAwaitingAnswer_ = false;
     DiceArray = e->dices_rolled;
     CurrentTurn = e->position;
     model_.CurrentTurn = CurrentTurn;
@@ -341,9 +349,11 @@ void OnLineGameManager::SendMove(int token, int value, std::function<void()> ans
     popup.Hide();
     uint64_t epoch = turnEpoch_;
     int seat = LOCALPLAYERID;
+    moveAwaitingAnswer_ = true;
     Emit("move_made", MoveMadePayload(rootObject.table.room, seat, token, value, DiceArray),
          Guarded([this, epoch, seat, token, value,
                   actions = std::move(answerActions)](const nlohmann::json&) {
+             moveAwaitingAnswer_ = false;
              // The server took the move: it is walked even when the turn has moved on since,
              // but the pending values of a newer turn are not touched.
              if (epoch == turnEpoch_) {

@@ -155,19 +155,20 @@ TEST_F(OnlineWindow, FourSeatPrivateRoomPlaysToEndGame) {
     nlohmann::json end;
     std::ifstream lines(trace);
     int moves = 0;
-    bool lifeLost = false;
+    int livesLost = 0;
     for (std::string line; std::getline(lines, line);) {
         auto event = nlohmann::json::parse(line, nullptr, false);
         if (event.value("event", "") == "end") {
             end = event;
         }
         moves += event.value("event", "") == "move";
-        // The local seat on autoplay never lets its turn run out.
-        if (event.value("event", "") == "life") {
-            lifeLost = lifeLost || event.value("seat", -1) == hostSeat;
+        if (event.value("event", "") == "life" && event.value("seat", -1) == hostSeat) {
+            ++livesLost;
         }
     }
-    EXPECT_FALSE(lifeLost);
+    // The local seat on autoplay lets no turn run out, but for the one during which the squares
+    // were placed: the server may then still ask for a value no token can play any more.
+    EXPECT_LE(livesLost, 1);
     ASSERT_TRUE(end.is_object()) << "end in the trace";
     EXPECT_GT(moves, 3);
     int hostRank = -1;

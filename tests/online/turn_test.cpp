@@ -155,6 +155,28 @@ TEST_F(Turn, StaleChoiceNeverSendsAMoveOutOfTurn) {
     EXPECT_TRUE(server->Of("move_made").empty());
 }
 
+// A refused move is never answered; the server asks again. The client then takes the squares
+// afresh and chooses from them.
+TEST_F(Turn, RefusedMoveResynchronisesTheSquares) {
+    StartMatch(2, 0, 0);
+    SetSquares(0, {0, -1, -1, -1});
+    MakeDiceRoll(0, 5);
+    MakeMove(0, {5});
+    engine.RunFor(0.6);
+    ASSERT_EQ(server->Of("move_made").size(), 1u);
+    EXPECT_EQ(server->Last("requestTokens"), nullptr);
+    MakeMove(0, {5});
+    auto* request = server->Last("requestTokens");
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->payload.dump(), R"({"room":"970"})");
+    server->Deliver("tokenList",
+                    {{"tokens", {{{"user_id", "user0"}, {"tokens", {56, 20, -1, -1}}}}}});
+    engine.RunFor(0.6);
+    auto* retry = server->Last("move_made");
+    EXPECT_NE(retry->payload.dump().find(R"("token_index":"1")"), std::string::npos)
+        << retry->payload.dump();
+}
+
 TEST_F(Turn, CountdownShowsTheSecondsThenBlinksRed) {
     StartMatch(2, 0, 2);
     engine::Text& text = *gm->UIPlayer[2].Timertext;
