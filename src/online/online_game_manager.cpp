@@ -283,7 +283,7 @@ void OnLineGameManager::Handle(const char* event,
                 return;
             }
             core::TraceEvent("recv", [&] {
-                return nlohmann::json({{"event", event}, {"payload", payload}});
+                return nlohmann::json({{"name", event}, {"payload", payload}});
             });
             (this->*handler)(payload);
         }));
@@ -293,7 +293,7 @@ void OnLineGameManager::Emit(const std::string& event, const Payload& payload,
                              GameSocket::Ack ack) {
     core::TraceEvent("send", [&] {
         return nlohmann::json(
-            {{"event", event}, {"payload", Redacted(nlohmann::json::parse(payload.dump()))}});
+            {{"name", event}, {"payload", Redacted(nlohmann::json::parse(payload.dump()))}});
     });
     services_.socket->Emit(event, payload, std::move(ack));
 }
