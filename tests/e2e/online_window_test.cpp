@@ -128,7 +128,7 @@ TEST_F(OnlineWindow, FourSeatPrivateRoomPlaysToEndGame) {
     // Every seat one step from home, and ones from now on: the first three to move finish.
     for (int s = 0; s < 4; ++s) {
         PostHook("/dev/tokens",
-             "-d room=" + code + " -d seat=" + std::to_string(s) + " -d tokens=56,56,56,55");
+                 "-d room=" + code + " -d seat=" + std::to_string(s) + " -d tokens=56,56,56,55");
     }
     std::string ones = "1";
     for (int i = 0; i < 60; ++i) {
