@@ -282,8 +282,9 @@ void OnLineGameManager::Handle(const char* event,
             if (alive.expired()) {
                 return;
             }
-            core::TraceEvent("recv", [&] {
-                return nlohmann::json({{"name", event}, {"payload", payload}});
+            // Socket traffic is traced under the socket event's own name.
+            core::TraceEvent(event, [&] {
+                return nlohmann::json({{"dir", "recv"}, {"payload", payload}});
             });
             (this->*handler)(payload);
         }));
@@ -291,9 +292,9 @@ void OnLineGameManager::Handle(const char* event,
 
 void OnLineGameManager::Emit(const std::string& event, const Payload& payload,
                              GameSocket::Ack ack) {
-    core::TraceEvent("send", [&] {
+    core::TraceEvent(event.c_str(), [&] {
         return nlohmann::json(
-            {{"name", event}, {"payload", Redacted(nlohmann::json::parse(payload.dump()))}});
+            {{"dir", "send"}, {"payload", Redacted(nlohmann::json::parse(payload.dump()))}});
     });
     services_.socket->Emit(event, payload, std::move(ack));
 }

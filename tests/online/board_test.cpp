@@ -30,9 +30,9 @@ TEST_F(BoardUpdates, AnotherSeatsMoveHomeFinishesTheToken) {
         traced = traced || (line["event"] == "move" && line["from"] == 52 && line["to"] == 56);
     }
     EXPECT_TRUE(traced);
-    // Socket traffic is traced by event name beside the game events.
-    EXPECT_EQ(lines.front()["event"], "recv");
-    EXPECT_EQ(lines.front()["name"], "move_made");
+    // Socket traffic is traced by its event's name beside the game events.
+    EXPECT_EQ(lines.front()["event"], "move_made");
+    EXPECT_EQ(lines.front()["dir"], "recv");
 }
 
 // The next throw request can come before another seat's reported walk has started (a quick
