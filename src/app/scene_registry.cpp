@@ -15,8 +15,6 @@ core::GameManager::Options OfflineMatchOptions(const AppContext& context) {
     core::GameManager::Options options = core::GameManager::Options::FromSettings();
     options.scriptedDice = context.scriptedDice;
     options.seed = context.options.offline.seed.value_or(0);
-    // Screenshots of one seed show the same roll frames too.
-    options.cosmeticSeed = options.seed;
     options.autoplay = context.options.autoplay;
     options.vibration = account::GameDefaults::VIBRATION();
     // The menu has downloaded the profile picture under this name when the profile has one.

@@ -67,12 +67,16 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
       ExpactedDice(model_.Dice().ExpactedDice),
       options_(std::move(options)),
       cosmetic_(static_cast<std::minstd_rand::result_type>(
-          options_.cosmeticSeed != 0 ? options_.cosmeticSeed : std::random_device{}())) {
+          options_.cosmeticSeed != 0 ? options_.cosmeticSeed
+          : options_.seed != 0       ? options_.seed
+                                     : std::random_device{}())) {
     current = this;
     sound_ = &sound::SoundManager::Create(engine_);
     TestingDice = options_.testingDice;
     ExpactedDice = options_.expactedDice;
-    model_.SetListener([&trace = engine_.GetTrace()](const MatchEvent& e) {
+    // The engine's trace is looked up per event: it may be replaced while the match runs.
+    model_.SetListener([this](const MatchEvent& e) {
+        engine::Trace& trace = engine_.GetTrace();
         if (trace.Active()) {
             trace.Write(e.Name(), e.Fields());
         }

@@ -63,7 +63,9 @@ class GameManager {
         std::vector<int> scriptedDice;
         // The match's dice; 0 seeds from the device's random source.
         uint64_t seed = 0;
-        // The roll frames and other art that is random; 0 seeds from the device's random source.
+        // The roll frames and other art that is random; 0 takes the dice's seed (a seeded match
+        // shows the same frames each time), or the device's random source when that is 0 too.
+        // Either way the art has a generator of its own and never draws from the dice.
         uint64_t cosmeticSeed = 0;
         bool autoplay = false;
         // The profile's vibration switch.
