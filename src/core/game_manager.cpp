@@ -195,6 +195,7 @@ void GameManager::GetActiveTurn() {
         dice->SetActive(s == seat);
         dice->SetInteractable(s == seat);
     }
+    btnSkip->SetInteractable(!IsComputer(seat));
     if (seat != LOCALPLAYERID || IsComputer(seat)) {
         spdlog::debug("AI Turn");
         if (IsComputer(seat)) {

@@ -39,7 +39,9 @@ engine::Task GameManager::Timer(int seat) {
 void GameManager::Action_Skip() {
     sound_->PlayTapSound();
     // Before the first turn there is no turn to skip (the start sequence is still running).
-    if (MoveInProgress || IsOver() || TurnCount() == 0) {
+    // Only a person at this device skips their own turn: a press during the computer's turn
+    // would charge the computer a life (four presses retired it).
+    if (MoveInProgress || IsOver() || TurnCount() == 0 || IsComputer(CurrentTurn)) {
         return;
     }
     TimeoutOrSkip(CurrentTurn, true);

@@ -356,11 +356,20 @@ TEST_F(MatchFlow, SkipChargesALifeButNotDuringAWalk) {
     EXPECT_EQ(gm->Game[0]->Life, 3);
     engine.RunFor(2);
     EXPECT_EQ(Token(0, 0).Index, 15);
-    // The computer seat's turn: a skip charges it and passes the turn on.
+    // The computer seat's turn is no one's to skip: the button is off, and presses reaching the
+    // action anyway charge nothing (four of them once retired the computer).
     ASSERT_EQ(gm->CurrentTurn, 2);
-    ASSERT_TRUE(engine.GetInput().Tap(*gm->btnSkip));
-    EXPECT_EQ(gm->Game[2]->Life, 2);
-    EXPECT_EQ(gm->CurrentTurn, 0);
+    EXPECT_FALSE(engine.GetInput().Tap(*gm->btnSkip));
+    for (int i = 0; i < 4; ++i) {
+        gm->Action_Skip();
+    }
+    EXPECT_EQ(gm->Game[2]->Life, 3);
+    EXPECT_TRUE(gm->Game[2]->ISAvailable);
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn == 0; }, 120))
+        << "the computer played its turn out";
+    EXPECT_TRUE(engine.GetInput().Tap(*gm->btnSkip)) << "the person's turn can be skipped";
+    EXPECT_EQ(gm->Game[0]->Life, 2);
 }
 
 TEST_F(MatchFlow, ThreePlayersPlaySeatsZeroAndTwo) {
