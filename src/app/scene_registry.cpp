@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/start_scene.h"
 #include "core/board_screen_layout.h"
+#include "core/game_speed.h"
 #include "engine/engine.h"
 #include "online/online_game_manager.h"
 #include "ui/menu_style.h"
@@ -36,7 +37,9 @@ void RegisterScenes(engine::Engine& engine, const AppContext& context) {
         account::BuildTitleScreen(e, scene, context.settings);
     });
     scenes.Register(2, [&context](engine::Engine& e, engine::Scene& scene) {
-        core::GameManager::BuildScene(e, scene, OfflineMatchOptions(context));
+        core::GameManager::Options options = OfflineMatchOptions(context);
+        options.speed = core::StoredGameSpeed(e.Prefs());
+        core::GameManager::BuildScene(e, scene, std::move(options));
         // The board goes beside the seat panels on a wide window.
         if (!scene.Root().Children().empty()) {
             auto layout =

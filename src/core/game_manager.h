@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_speed.h"
 #include "core/match_model.h"
 #include "core/match_settings.h"
 #include "core/player_ui.h"
@@ -75,6 +76,8 @@ class GameManager {
         std::string profilePicture;
         // Start the match at once (tests may want to arrange the board first).
         bool autoStart = true;
+        // Fast shortens the computer's waits and the walks (core/game_speed.h).
+        GameSpeed speed = GameSpeed::Normal;
         // Read the hand-over fields (mode, seats, colour); the rest keeps its defaults.
         static Options FromSettings();
     };
@@ -191,6 +194,13 @@ class GameManager {
     const Options& GetOptions() const { return options_; }
 
   private:
+    // A wait of the computer or of a walk at the match's speed (unchanged at Normal).
+    double Pace(double seconds) const {
+        return options_.speed == GameSpeed::Fast ? seconds * kFastPace : seconds;
+    }
+    // A short notice over the board ("No move", "3 sixes").
+    void ShowNotice(const std::string& text);
+    void HideNotice();
     void BuildView(engine::Node& parent);
     void DrawHints(engine::Painter& painter) const;
     void HighlightMovable(int seat, const std::vector<int>& tokens, int value, bool withHints);
@@ -220,6 +230,7 @@ class GameManager {
     std::array<bool, kSeats> badgeShown_{};
     // The countdown ran out while a token was moving: the turn ends when it lands.
     bool timeoutPending_ = false;
+    engine::Text* txtNotice_ = nullptr;
     engine::Subscription backHandler_;
     engine::Subscription keyListener_;
 };

@@ -7,18 +7,20 @@
 namespace core {
 
 engine::Task GameManager::AIDICEMove(int seat) {
-    co_await engine::Wait(2);
+    co_await engine::Wait(Pace(2));
     model_.ResetThrows();
-    co_await engine::Wait(0.5);
+    co_await engine::Wait(Pace(0.5));
     while (true) {
+        HideNotice();
         ThrowOutcome outcome = model_.Throw(seat);
         int value = DiceValue;
         StartRollAnimation(seat);
-        co_await engine::Wait(15 * yieldDelay);
+        co_await engine::Wait(Pace(15 * yieldDelay));
         ShowDiceFace(seat, value);
         if (outcome == ThrowOutcome::ThreeSixes) {
             sound_->PlayYouMissIt();
-            co_await engine::Wait(2);
+            ShowNotice("3 sixes");
+            co_await engine::Wait(Pace(2));
             model_.ForfeitThrows(seat);
             HideHistory(seat);
             GetActiveTurn();
@@ -30,16 +32,17 @@ engine::Task GameManager::AIDICEMove(int seat) {
         if (DICECOUNTER == 2) {
             sound_->Play6Dice1();
         }
-        co_await engine::Wait(0.5);
+        co_await engine::Wait(Pace(0.5));
     }
     DiceValue = 0;
     spdlog::debug("AI Dice Move Finish{}", DiceArray.size());
-    co_await engine::Wait(2);
+    co_await engine::Wait(Pace(2));
     co_await AITAKETURN(seat);
 }
 
 engine::Task GameManager::AITAKETURN(int seat) {
     spdlog::debug("AITAKETURN Come{}", DiceArray.size());
+    bool moved = false;
     while (true) {
         if (!DiceArray.empty()) {
             AiChoice c = PolicyOf(seat) == SeatPolicy::Random
@@ -50,6 +53,7 @@ engine::Task GameManager::AITAKETURN(int seat) {
                 CloseReminingDice(v, seat);
                 DiceArray.erase(DiceArray.begin() + static_cast<std::ptrdiff_t>(c.valueIndex));
                 if (c.stage != AiChoice::Drop) {
+                    moved = true;
                     co_await AIMovePlayer(c.token, v);
                     if (timeoutPending_) {
                         co_return;
@@ -74,6 +78,9 @@ engine::Task GameManager::AITAKETURN(int seat) {
                 continue;
             }
             DiceArray.clear();
+        }
+        if (!moved) {
+            ShowNotice("No move");
         }
         GetActiveTurn();
         co_return;

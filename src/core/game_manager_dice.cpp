@@ -56,6 +56,7 @@ void GameManager::HideHistory(int seat) {
 engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
     if (!reevaluate) {
         Game[static_cast<size_t>(seat)]->Dice->SetInteractable(false);
+        HideNotice();
         ThrowOutcome outcome = model_.Throw(seat);
         int value = DiceValue;
         StartRollAnimation(seat);
@@ -67,6 +68,7 @@ engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
             co_return;
         }
         if (outcome == ThrowOutcome::ThreeSixes) {
+            ShowNotice("3 sixes");
             co_await engine::Wait(2);
             model_.ForfeitThrows(seat);
             HideHistory(seat);
@@ -113,7 +115,8 @@ engine::Task GameManager::OfferMoves(int seat) {
         int v = DiceArray.front();
         std::vector<int> movable = model_.MovableTokens(seat, v);
         if (movable.empty()) {
-            co_await engine::Wait(1.5);
+            ShowNotice("No move");
+            co_await engine::Wait(Pace(1.5));
             GetActiveTurn();
             co_return;
         }
@@ -137,6 +140,7 @@ engine::Task GameManager::OfferMoves(int seat) {
     std::vector<int> movable = model_.MovableTokens(seat, DiceArray);
     spdlog::debug("CanMoveCounter: {}", movable.size());
     if (movable.empty()) {
+        ShowNotice("No move");
         GetActiveTurn();
         co_return;
     }

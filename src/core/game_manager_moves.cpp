@@ -129,13 +129,13 @@ engine::Task GameManager::EnterToken(Player& token, int seat) {
     engine::Vec2 size = token.view->Size();
     engine::Vec2 centre = start.Center();
     engine::Vec2 yard = token.Parent->Position();
-    token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, 1.0);
-    co_await engine::Wait(1);
+    token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, Pace(1.0));
+    co_await engine::Wait(Pace(1));
     Reparent(*token.view, *start.node);
     board_->setChild.SetGridChild(start);
     token.IsActive = true;
     token.Index = 0;
-    co_await engine::Wait(0.1);
+    co_await engine::Wait(Pace(0.1));
     MoveInProgress = false;
 }
 
@@ -151,9 +151,9 @@ engine::Task GameManager::CaptureOn(const MoveResult& move, bool computer) {
     for (int i = move.capturedFrom; i >= 0; --i) {
         engine::Vec2 c = owner.Way[static_cast<size_t>(i)]->Center();
         victim.view->SetPosition({c.x - size.x / 2, c.y - size.y / 2});
-        co_await engine::Wait(0.07);
+        co_await engine::Wait(Pace(0.07));
     }
-    co_await engine::Wait(0.2);
+    co_await engine::Wait(Pace(0.2));
     victim.view->SetSize({kYardTokenSize, kYardTokenSize});
     victim.SetMeAsStart();
 }
@@ -168,9 +168,9 @@ engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
     engine::Vec2 size = token.view->Size();
     for (int i = move.from; i <= move.to; ++i) {
         engine::Vec2 c = g.Way[static_cast<size_t>(i)]->Center();
-        token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, 0.1);
+        token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, Pace(0.1));
         sound_->PlayPlayerMove();
-        co_await engine::Wait(0.12);
+        co_await engine::Wait(Pace(0.12));
     }
     co_await engine::NextFrame();
     PlaceOnSquare(token, *g.Way[static_cast<size_t>(move.to)]);
@@ -181,7 +181,7 @@ engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
         UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
         token.IsFinished = true;
         sound_->PlayHome();
-        co_await engine::Wait(1);
+        co_await engine::Wait(Pace(1));
         sound_->Play6Dice1();
     }
     MoveInProgress = false;
@@ -190,7 +190,7 @@ engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
 engine::Task GameManager::MovePlayer(MoveResult move) {
     int seat = move.seat;
     co_await WalkToken(move, false);
-    co_await engine::Wait(0.25);
+    co_await engine::Wait(Pace(0.25));
     if (timeoutPending_) {
         co_return;
     }

@@ -92,6 +92,17 @@ void GameManager::BuildView(engine::Node& root) {
         }
     }
 
+    // The board's own notices, drawn over the tokens at the board's centre.
+    auto* notice = boardLayer_->Add<engine::Node>("NoticePanel");
+    notice->SetRect({290, 480, 500, 120});
+    notice->SetColor({0, 0, 0, 190});
+    notice->cornerRadius = 30;
+    notice->SetActive(false);
+    txtNotice_ = notice->Add<engine::Text>("txtNotice");
+    txtNotice_->SetRect({0, 0, 500, 120});
+    txtNotice_->fontSize = 56;
+    txtNotice_->bold = true;
+
     btnSkip = AddButton(root, "btnSkip", "Skip", "Action_Skip", {400, 1780, 280, 100});
     btnSkip->onClick = [this] { Action_Skip(); };
     btnBack = AddButton(root, "btnBack", "Back", "Action_Back", {20, 40, 200, 100});
@@ -227,6 +238,18 @@ void GameManager::DrawHints(engine::Painter& painter) const {
             painter.StrokeCircle(curve.back(), 12, engine::Color{255, 255, 255, 255}, 3);
         }
     }
+}
+
+void GameManager::ShowNotice(const std::string& text) {
+    txtNotice_->text = text;
+    engine::Node* panel = txtNotice_->Parent();
+    panel->SetActive(true);
+    panel->MoveToFront();
+}
+
+void GameManager::HideNotice() {
+    // The next throw ends it (no timer of its own: the match's timings stay as they are).
+    txtNotice_->Parent()->SetActive(false);
 }
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/game_speed.h"
 #include "core/match_settings.h"
 #include "engine/button.h"
 #include "engine/engine.h"
@@ -65,14 +66,19 @@ OfflineChoices::OfflineChoices(engine::Engine& engine, engine::Node& parent) : e
     root->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
 
     UILevelSelection = AddPanel(*root, "UILevelSelection", "Choose a game");
+    Card(UILevelSelection).SetRect({90, 460, 900, 1000});
     AddButton(Card(UILevelSelection), "btnComputer", "Play with Computer", "Action_SelectMode",
-              {150, 200, 600, 130}, [this] { Action_SelectMode(AIMODE); });
+              {150, 180, 600, 130}, [this] { Action_SelectMode(AIMODE); });
     AddButton(Card(UILevelSelection), "btnLocal", "Pass and Play", "Action_SelectMode",
-              {150, 370, 600, 130}, [this] { Action_SelectMode(LOCAL); });
+              {150, 340, 600, 130}, [this] { Action_SelectMode(LOCAL); });
     AddButton(Card(UILevelSelection), "btnComputerColor", "Computer, choose colour",
-              "Action_AIColor_Open", {150, 540, 600, 130}, [this] { Action_AIColor_Open(); });
+              "Action_AIColor_Open", {150, 500, 600, 130}, [this] { Action_AIColor_Open(); });
+    btnGameSpeed = AddButton(Card(UILevelSelection), "btnGameSpeed", "", "Action_GameSpeed",
+                             {150, 670, 600, 110}, [this] { Action_GameSpeed(); });
+    btnGameSpeed->normalColor = {60, 66, 104, 255};
+    ShowGameSpeed();
     AddButton(Card(UILevelSelection), "btnClose", "Close", "Action_Close_Offline",
-              {300, 730, 300, 110}, [this] {
+              {300, 830, 300, 110}, [this] {
                   TapSound();
                   UILevelSelection->SetActive(false);
               });
@@ -131,6 +137,20 @@ engine::Button* OfflineChoices::AddEntry(engine::Node& parent, engine::Rect rect
 void OfflineChoices::Open() {
     TapSound();
     UILevelSelection->SetActive(true);
+}
+
+void OfflineChoices::Action_GameSpeed() {
+    TapSound();
+    GameSpeed next =
+        StoredGameSpeed(engine_.Prefs()) == GameSpeed::Fast ? GameSpeed::Normal : GameSpeed::Fast;
+    StoreGameSpeed(engine_.Prefs(), next);
+    ShowGameSpeed();
+}
+
+void OfflineChoices::ShowGameSpeed() {
+    if (engine::Text* label = btnGameSpeed->Label()) {
+        label->text = std::string("Game speed: ") + GameSpeedName(StoredGameSpeed(engine_.Prefs()));
+    }
 }
 
 void OfflineChoices::Action_SelectMode(int id) {

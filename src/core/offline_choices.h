@@ -35,6 +35,8 @@ class OfflineChoices {
     void Action_AIColor_Open();
     void Action_AIClor_Close();
     void Action_AIColor_OK();
+    // Switches the stored game speed between Normal and Fast; the button shows the speed.
+    void Action_GameSpeed();
 
     // The colour of a toggle group: the last toggle that is on; none on keeps `current`.
     static int ColorFromToggles(const std::vector<engine::Toggle*>& toggles, int current);
@@ -45,9 +47,11 @@ class OfflineChoices {
     engine::Node* UIPlayerColorSelection = nullptr;
     engine::Node* AIColorUI = nullptr;
     std::vector<engine::Toggle*> AIColorToggle;
+    engine::Button* btnGameSpeed = nullptr;
 
   private:
     void TapSound();
+    void ShowGameSpeed();
     engine::Engine& engine_;
 };
 

@@ -824,3 +824,75 @@ TEST_F(MatchFlow, ValuePopupFitsItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// Normal keeps the match's timings to the letter: in a match of four against the computer the
+// first turn (seat 3, at 3.2 s) throws after 2.5 s and moves 15 roll frames and 2 s after
+// that. Fast brings a computer turn down to about a second.
+TEST_F(MatchFlow, GameSpeeds) {
+    auto play = [&](GameSpeed speed) {
+        auto o = Opts(AIMODE, 4);
+        o.allSeatsComputer = true;
+        o.seed = 11;
+        o.speed = speed;
+        engine.GetTrace().StartCapture();
+        Start(o);
+        engine.RunFor(400);
+        auto events = engine.GetTrace().StopCapture();
+        int turns = gm->TurnCount();
+        gm.reset();
+        return std::make_pair(events, turns);
+    };
+    auto [normal, normalTurns] = play(GameSpeed::Normal);
+    auto firstOf = [](const std::vector<nlohmann::json>& events, const char* kind) {
+        for (const auto& e : events) {
+            if (e["event"] == kind) {
+                return e["t"].get<double>();
+            }
+        }
+        return -1.0;
+    };
+    double turn = firstOf(normal, "turn"), roll = firstOf(normal, "roll");
+    EXPECT_NEAR(turn, 3.2, 1e-9);
+    EXPECT_NEAR(roll - turn, 2.5, 1e-9);
+    for (const auto& e : normal) {
+        if (e["event"] == "move") {
+            EXPECT_NEAR(e["t"].get<double>() - roll, 15 * 0.033 + 2, 0.02) << e.dump();
+            break;
+        }
+    }
+    auto [fast, fastTurns] = play(GameSpeed::Fast);
+    EXPECT_NEAR(firstOf(fast, "roll") - firstOf(fast, "turn"), 2.5 * kFastPace, 1e-9);
+    // Seconds per turn over the same stretch of play.
+    EXPECT_GT(normalTurns, 20);
+    EXPECT_GT(fastTurns, 2.5 * normalTurns);
+    EXPECT_LT(400.0 / fastTurns, 1.6) << "a computer turn at Fast";
+    EXPECT_GT(400.0 / normalTurns, 4.5);
+}
+
+// Turns that pass without a move say so on the board, until the next throw.
+TEST_F(MatchFlow, NoMoveAndThreeSixesAreShownOnTheBoard) {
+    struct Case {
+        std::vector<int> dice;
+        const char* notice;
+    };
+    for (const Case& c : {Case{{4}, "No move"}, Case{{6, 6, 6}, "3 sixes"}}) {
+        Start(Opts(AIMODE, 2, c.dice));
+        RunToFirstTurn();
+        for (size_t i = 0; i < c.dice.size(); ++i) {
+            TapDice(0);
+            engine.RunFor(0.6);
+        }
+        auto* notice = gm->Root().Find<engine::Text>("txtNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->Visible()) << c.notice;
+        EXPECT_EQ(notice->text, c.notice);
+        ASSERT_TRUE(
+            engine.RunUntil([&] { return gm->CurrentTurn == 2 && gm->DICECOUNTER > 0; }, 10));
+        EXPECT_FALSE(notice->Visible()) << "the computer's throw ends it";
+        gm.reset();
+    }
+}
+
+}  // namespace

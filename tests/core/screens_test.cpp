@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/emoji_animation.h"
+#include "core/game_speed.h"
 #include "core/match_settings.h"
 #include "core/offline_choices.h"
 #include "core/player_ui.h"
@@ -180,6 +181,24 @@ TEST_F(Screens, OfflineChoiceDialogsDimAndBlockTheMenuBehind) {
     engine.GetInput().PointerDown({540, 1760});
     engine.GetInput().PointerUp({540, 1760});
     EXPECT_EQ(pressed, 0);
+}
+
+// The game speed is chosen among the offline choices, kept on the device and shown as stored.
+TEST_F(Screens, TheGameSpeedIsChosenStoredAndShown) {
+    auto shown = [](const OfflineChoices& c) { return c.btnGameSpeed->Label()->text; };
+    {
+        OfflineChoices choices(engine, root);
+        choices.Open();
+        EXPECT_EQ(shown(choices), "Game speed: Normal") << "the default";
+        ASSERT_TRUE(engine.GetInput().Tap(*choices.btnGameSpeed));
+        EXPECT_EQ(shown(choices), "Game speed: Fast");
+        EXPECT_EQ(StoredGameSpeed(engine.Prefs()), GameSpeed::Fast);
+    }
+    OfflineChoices again(engine, root);
+    EXPECT_EQ(shown(again), "Game speed: Fast");
+    again.Action_GameSpeed();
+    EXPECT_EQ(StoredGameSpeed(engine.Prefs()), GameSpeed::Normal);
+    EXPECT_EQ(shown(again), "Game speed: Normal");
 }
 
 }  // namespace
