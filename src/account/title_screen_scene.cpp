@@ -136,6 +136,7 @@ class OverlayFeedback final : public MenuFeedback {
     }
 };
 
+// Device questions answered by the platform: rooting, the screen saver, quitting.
 class DesktopMenuDevice final : public MenuDevice {
   public:
     explicit DesktopMenuDevice(engine::Engine& engine) : engine_(engine) {}

@@ -68,14 +68,13 @@ void CheckInternet::Build() {
                 theme::kBodySize, false);
     btnUpdate = &AddCardButton(version, "btnUpdate", "Update", "Action_Open_Web", 440);
     // The package itself, fetched and installed in place; its progress goes to TextDebug.
-    AddCardButton(version, "btnDownloadUpdate", "Download and install", "Action_Download_Update",
-                  580)
-        .onClick = [this] {
-        sound::SoundManager::PlayTapSound(engine_);
-        if (auto* script = AutoDownLoadScript::Instance(engine_)) {
-            script->Action_Open_Web();
-        }
-    };
+    AddCardButton(version, "btnDownloadUpdate", "Download", "Action_Download_Update", 580).onClick =
+        [this] {
+            sound::SoundManager::PlayTapSound(engine_);
+            if (auto* script = AutoDownLoadScript::Instance(engine_)) {
+                script->Action_Open_Web();
+            }
+        };
     TextDebug = &AddCardText(version, "TextDebug", "", 720, 80, theme::kBodySize, false);
     if (auto* script = AutoDownLoadScript::Instance(engine_)) {
         script->SetStatusLabel(TextDebug);

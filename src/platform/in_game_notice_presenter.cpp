@@ -29,8 +29,8 @@ void InGameNoticePresenter::Show(const PushNotification& notification, Opened op
     notice->action = "PushNoticeOpen";
     notice->SetRect({40, 40, engine::Engine::kDesignWidth - 80,
                      notification.buttons.empty() ? 200.0f : 330.0f});
-    notice->normalColor = theme::kCard;
-    notice->pressedColor = {48, 54, 76, 250};
+    notice->normalColor = {32, 36, 52, 255};
+    notice->pressedColor = {48, 54, 76, 255};
     notice->cornerRadius = theme::kCardRadius;
     auto* body = notice->Add<engine::Text>("txtPushBody", notification.body);
     body->SetRect({40, 30, notice->Size().x - 80, 140});
@@ -55,6 +55,10 @@ void InGameNoticePresenter::Show(const PushNotification& notification, Opened op
         button->normalColor = theme::kPrimary;
         button->pressedColor = theme::kPrimaryPressed;
         button->cornerRadius = 50;
+        if (engine::Text* text = button->Label()) {
+            text->fontSize = theme::kBodySize;
+            text->bold = true;
+        }
         std::string action = id;
         button->onClick = [finish, action] { finish(action); };
         x += width + 30;
