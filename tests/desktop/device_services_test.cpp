@@ -70,3 +70,12 @@ TEST(DeviceServicesTest, PicturesDecodeAndGarbageIsDropped) {
 }
 
 }  // namespace
+
+TEST(DeviceServicesTest, PackagesAreHandedOverAsEncodedFileAddresses) {
+    EXPECT_EQ(desktop::FileUrl("/home/ravi/.local/share/ludo/data/kavimbo.apk"),
+              "file:///home/ravi/.local/share/ludo/data/kavimbo.apk");
+    EXPECT_EQ(desktop::FileUrl("/tmp/a b;$(x)#.apk"), "file:///tmp/a%20b%3B%24%28x%29%23.apk");
+    desktop::SdlDeviceServices device;
+    EXPECT_FALSE(device.OpenFile("relative/kavimbo.apk"));
+    EXPECT_FALSE(device.OpenFile("/nonexistent/kavimbo.apk"));
+}
