@@ -110,10 +110,6 @@ bool SdlDeviceServices::OpenUrl(const std::string& url) {
 
 namespace desktop {
 
-void SdlDeviceServices::KeepScreenOn() {
-    SDL_DisableScreenSaver();
-}
-
 bool SdlDeviceServices::OpenFile(const std::string& path) {
     std::error_code error;
     if (path.empty() || path[0] != '/' || !std::filesystem::is_regular_file(path, error)) {

@@ -21,8 +21,6 @@ class SdlDeviceServices final : public engine::DeviceServices {
     void SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
     bool OpenUrl(const std::string& url) override;
-    // The desktop's screen saver stays off while the window is open.
-    void KeepScreenOn() override;
     // Only an absolute path to an existing regular file; handed over as a file:// address.
     bool OpenFile(const std::string& path) override;
     // SDL's screen-saver switch, for as long as the video runs.

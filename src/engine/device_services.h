@@ -16,8 +16,6 @@ class DeviceServices {
     virtual std::string GetClipboardText() = 0;
     // Opens an http(s) or mailto address outside the game; false when nothing could open it.
     virtual bool OpenUrl(const std::string& url) = 0;
-    // Keeps the display from blanking or locking while the game runs.
-    virtual void KeepScreenOn() {}
     // Opens a local file with the program the system assigns to its type (an installer for a
     // package); false when nothing could open it.
     virtual bool OpenFile(const std::string& path) {
@@ -38,7 +36,6 @@ class RecordingDeviceServices final : public DeviceServices {
         openedUrls.push_back(url);
         return true;
     }
-    void KeepScreenOn() override { screenKeptOn = true; }
     bool OpenFile(const std::string& path) override {
         openedFiles.push_back(path);
         return true;
