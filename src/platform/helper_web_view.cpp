@@ -15,6 +15,20 @@
 
 namespace platform {
 
+namespace {
+
+// The window reports every key pressed in it, typing into the page included. Only the keys that
+// stand for a phone's hardware keys go further; the others could spell what the player types on
+// the payment page, so they are neither handed on nor kept.
+bool IsHardwareKey(int code) {
+    constexpr int kEscape = 0xff1b;
+    constexpr int kMenu = 0xff67;
+    constexpr int kBrowserBack = 0x1008ff26;
+    return code == kEscape || code == kMenu || code == kBrowserBack;
+}
+
+}  // namespace
+
 HelperWebView::HelperWebView(engine::Engine& engine, std::string helperPath, engine::Vec2 screen)
     : engine_(engine), helper_(std::move(helperPath)), screen_(screen) {}
 
@@ -183,14 +197,20 @@ void HelperWebView::Poll() {
 }
 
 void HelperWebView::Handle(const std::string& line) {
+    if (line.rfind("key ", 0) == 0) {
+        int code = std::atoi(line.c_str() + 4);
+        if (IsHardwareKey(code)) {
+            lines_.push_back(line);
+            if (onKey_) {
+                onKey_(code);
+            }
+        }
+        return;
+    }
     lines_.push_back(line);
     if (line.rfind("message ", 0) == 0) {
         if (onMessage_) {
             onMessage_(line.substr(8));
-        }
-    } else if (line.rfind("key ", 0) == 0) {
-        if (onKey_) {
-            onKey_(std::atoi(line.c_str() + 4));
         }
     } else if (line == "closed") {
         // Left through the window's own controls: no outcome, no refresh.

@@ -41,7 +41,7 @@ class HelperWebView final : public WebView {
 
     // Sends one command line to the program (tests use "screenshot FILE" and "script JS").
     void Send(const std::string& line);
-    // Every line the program wrote, for tests.
+    // Every line the program wrote, for tests; of the key lines only a hardware key's.
     const std::vector<std::string>& Lines() const { return lines_; }
 
   private:
