@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include <spdlog/spdlog.h>
 
@@ -11,16 +11,14 @@
 namespace core {
 
 std::string AmountText(double amount) {
-    if (std::fabs(amount - std::round(amount)) < 1e-9) {
-        return std::to_string(std::llround(amount));
+    // The server's figure as it sent it: a whole amount without a point, any other in the
+    // shortest text that reads back as the same number, never rounded.
+    if (amount == std::floor(amount) && std::fabs(amount) < 1e15) {
+        return std::to_string(static_cast<long long>(amount));
     }
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", amount);
-    std::string text = buf;
-    while (!text.empty() && text.back() == '0') {
-        text.pop_back();
-    }
-    return text;
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 void WinLossScreen::ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& entries, int local,

@@ -98,6 +98,27 @@ TEST_F(MatchEnd, LossRowsFollowTheServersRanks) {
     }
 }
 
+// The amounts are the server's figures to the last digit: never rounded to cents, never cut
+// to a bare point, never overflowed.
+TEST_F(MatchEnd, WinAmountIsTheServersFigureAsSent) {
+    const std::pair<json, std::string> cases[] = {
+        {97.5, "97.5"}, {12.345, "12.345"}, {0.001, "0.001"}, {120, "120"}, {1e20, "1e+20"}};
+    for (const auto& [amount, shown] : cases) {
+        SCOPED_TRACE(amount.dump());
+        gm.reset();
+        server = std::make_shared<FakeServer>();
+        StartMatch(4, 0, 0);
+        json first = Entry(0, 1, 0);
+        first["amount"] = amount;
+        server->Deliver("end_game",
+                        {{"room", kRoom},
+                         {"game_data", {first, Entry(1, 2, 0), Entry(2, 3, 0), Entry(3, 0, 0)}}});
+        engine.RunFor(0.6);
+        EXPECT_EQ(gm->WinLoss().txtwinuseramount->text,
+                  "You are a winner of " + shown + " credits");
+    }
+}
+
 TEST_F(MatchEnd, ExitTellsTheServerAndLeavesAtOnce) {
     StartMatch(2, 0, 0);
     gm->Action_Open_Exit();
