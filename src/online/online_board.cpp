@@ -194,13 +194,12 @@ engine::Task OnLineGameManager::KillToken(KillElements report) {
         sound_->PlayPlayerKill();
         rootObject.table.users[static_cast<size_t>(dead.user)]
             .tokens[static_cast<size_t>(dead.token)] = -1;
+        // Only the reported token goes back: another of its seat on the same square stays.
         core::Player* found = nullptr;
         if (q >= 0) {
-            for (core::Player* p : g.Way[static_cast<size_t>(q)]->Players) {
-                if (p->PlayerID == dead.user) {
-                    found = p;
-                    break;
-                }
+            const auto& listed = g.Way[static_cast<size_t>(q)]->Players;
+            if (std::find(listed.begin(), listed.end(), &victim) != listed.end()) {
+                found = &victim;
             }
         }
         if (found == nullptr) {

@@ -350,15 +350,17 @@ void OnLineGameManager::SendMove(int token, int value, std::function<void()> ans
     uint64_t epoch = turnEpoch_;
     int seat = LOCALPLAYERID;
     moveAwaitingAnswer_ = true;
+    int from = model_.Token(seat, token).Index;
     Emit("move_made", MoveMadePayload(rootObject.table.room, seat, token, value, DiceArray),
-         Guarded([this, epoch, seat, token, value,
+         Guarded([this, epoch, seat, token, value, from,
                   actions = std::move(answerActions)](const nlohmann::json&) {
              moveAwaitingAnswer_ = false;
              // The server took the move: it is walked even when the turn has moved on since,
-             // but the pending values of a newer turn are not touched.
+             // but the pending values of a newer turn are not touched, and a token that a
+             // throw request has already put on the server's square is not walked again.
              if (epoch == turnEpoch_) {
                  actions();
-             } else {
+             } else if (model_.Token(seat, token).Index == from) {
                  ApplyMove(seat, token, value, true);
              }
          }));

@@ -90,6 +90,45 @@ TEST_F(BoardUpdates, CaptureWalksTheVictimBackOrSendsItHomeAtOnce) {
     EXPECT_EQ(Token(0, 1).view->Size().x, core::kYardTokenSize);
 }
 
+// Token 1 walks onto square 10, where token 0 of the same seat stands by a resync only: a
+// capture of token 0 takes token 0 home and leaves token 1 where it is.
+TEST_F(BoardUpdates, CaptureTakesTheReportedTokenNotAnotherOnItsSquare) {
+    StartMatch(2, 0, 0);
+    SetSquares(0, {10, 6, -1, -1});
+    MakeDiceRoll(0, 4);
+    MakeMove(0, {4});
+    engine.RunFor(0.1);
+    ASSERT_TRUE(Tap(*Token(0, 1).view));
+    server->Answer("move_made", {{"status", 1}});
+    engine.RunFor(2);
+    ASSERT_EQ(Token(0, 1).Index, 10);
+
+    server->Deliver("token_killed",
+                    {{"room", kRoom}, {"dead_tokens", {{{"user", 0}, {"token", 0}}}}});
+    engine.RunFor(1);
+    EXPECT_EQ(Token(0, 0).Index, -1);
+    EXPECT_EQ(Token(0, 1).Index, 10);
+    EXPECT_EQ(Token(0, 1).view->Parent(), gm->Game[0]->Way[10]->node);
+    EXPECT_EQ(gm->Model().Token(0, 1).Index, 10);
+}
+
+// The acknowledgement of a move can come after the next throw request, whose squares already
+// hold the move: the token stays on the server's square instead of walking the value again.
+TEST_F(BoardUpdates, LateMoveAnswerAfterAResyncDoesNotWalkAgain) {
+    StartMatch(2, 0, 0);
+    SetSquares(0, {10, -1, -1, -1});
+    MakeDiceRoll(0, 4);
+    MakeMove(0, {4});
+    engine.RunFor(0.6);
+    ASSERT_NE(server->Last("move_made"), nullptr) << "the only move goes out by itself";
+    SetSquares(0, {14, -1, -1, -1});
+    MakeDiceRoll(2, 3);
+    server->Answer("move_made", {{"status", 1}});
+    engine.RunFor(2);
+    EXPECT_EQ(Token(0, 0).Index, 14);
+    EXPECT_EQ(gm->Model().Token(0, 0).Index, 14);
+}
+
 TEST_F(BoardUpdates, TokenListIsAppliedByUserNotByOrder) {
     StartMatch(4, 1, 0);
     json tokens = json::array({{{"user_id", "user3"}, {"tokens", {3, 3, -1, -1}}},
