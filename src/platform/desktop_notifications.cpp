@@ -20,7 +20,8 @@ namespace {
 // context, which the frame loop pumps while a notification is out.
 class LibnotifyPresenter final : public NotificationPresenter {
   public:
-    explicit LibnotifyPresenter(engine::Engine& engine) : engine_(engine) {}
+    LibnotifyPresenter(engine::Engine& engine, bool bodyMarkup)
+        : engine_(engine), bodyMarkup_(bodyMarkup) {}
     ~LibnotifyPresenter() override {
         for (auto& entry : entries_) {
             notify_notification_close(entry.notification, nullptr);
@@ -31,7 +32,8 @@ class LibnotifyPresenter final : public NotificationPresenter {
 
     void Show(const PushNotification& n, Opened opened) override {
         spdlog::info("push notice: {}", n.body);
-        NotifyNotification* notification = notify_notification_new("Ludo", n.body.c_str(), nullptr);
+        NotifyNotification* notification = notify_notification_new(
+            "Ludo", NotificationBodyText(n.body, bodyMarkup_).c_str(), nullptr);
         entries_.push_back({notification, std::move(opened), {}, false});
         Entry* entry = &entries_.back();
         notify_notification_add_action(notification, "default", "Open", &OnAction, entry, nullptr);
@@ -93,12 +95,14 @@ class LibnotifyPresenter final : public NotificationPresenter {
     }
 
     engine::Engine& engine_;
+    bool bodyMarkup_;
     std::list<Entry> entries_;
     engine::Subscription pump_;
 };
 
-// A notification service answers on the session bus and offers action buttons.
-bool NotificationServiceRuns() {
+// A notification service answers on the session bus and offers action buttons; `bodyMarkup`
+// says whether it reads bodies as markup.
+bool NotificationServiceRuns(bool& bodyMarkup) {
     // Without a session bus GLib would try to start one; there is then no service anyway.
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
         return false;
@@ -110,6 +114,7 @@ bool NotificationServiceRuns() {
     GList* caps = notify_get_server_caps();
     for (GList* c = caps; c != nullptr; c = c->next) {
         actions = actions || g_strcmp0(static_cast<const char*>(c->data), "actions") == 0;
+        bodyMarkup = bodyMarkup || g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0;
     }
     g_list_free_full(caps, g_free);
     if (!actions) {
@@ -122,11 +127,40 @@ bool NotificationServiceRuns() {
 
 #endif
 
+std::string NotificationBodyText(const std::string& text, bool serviceReadsMarkup) {
+    if (!serviceReadsMarkup) {
+        return text;
+    }
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::unique_ptr<NotificationPresenter> MakeDesktopNotificationPresenter(engine::Engine& engine) {
 #ifdef LUDO_HAVE_LIBNOTIFY
-    if (NotificationServiceRuns()) {
+    if (bool bodyMarkup = false; NotificationServiceRuns(bodyMarkup)) {
         spdlog::info("push notices go to the desktop's notification service");
-        return std::make_unique<LibnotifyPresenter>(engine);
+        return std::make_unique<LibnotifyPresenter>(engine, bodyMarkup);
     }
 #endif
     spdlog::info("no notification service: push notices are shown in the game and logged");

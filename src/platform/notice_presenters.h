@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/node.h"
 #include "platform/push_service.h"
@@ -27,6 +28,10 @@ class InGameNoticePresenter final : public NotificationPresenter {
     engine::NodeRef notice_;
     uint64_t timer_ = 0;
 };
+
+// A notice's text as a notification body. Where the notification service reads bodies as markup
+// the text is escaped, so it shows as sent and cannot add links or pictures of its own.
+std::string NotificationBodyText(const std::string& text, bool serviceReadsMarkup);
 
 // Desktop notifications through libnotify when the build has it and a notification service
 // answers on the session bus; the in-game notice otherwise.

@@ -135,6 +135,14 @@ TEST(SocketPushNotice, ReadsTheNoticeAndDropsWhatIsNotOne) {
     }
 }
 
+TEST(DesktopNoticeBody, ShownAsSentWhereTheServiceReadsMarkup) {
+    const std::string sent = R"(Tom & "Jerry" <a href='https://x.example'>win</a>)";
+    EXPECT_EQ(
+        platform::NotificationBodyText(sent, true),
+        "Tom &amp; &quot;Jerry&quot; &lt;a href=&apos;https://x.example&apos;&gt;win&lt;/a&gt;");
+    EXPECT_EQ(platform::NotificationBodyText(sent, false), sent);
+}
+
 TEST(InGameNotice, ActionsBodyTapAndTimeout) {
     engine::VirtualClock clock;
     engine::Engine engine(clock);
