@@ -84,12 +84,14 @@ bool ScriptDriver::Fail(const ScriptStep& step, const std::string& reason) {
 }
 
 bool ScriptDriver::Advance(const std::function<bool()>& done, double seconds) {
-    double target = engine_.Now() + seconds;
+    // Unscaled: a wait also ends while the game's time stands still.
+    engine::Clock& clock = engine_.GetClock();
+    double target = clock.Unscaled() + seconds;
     while (!done()) {
-        if (engine_.Now() >= target || engine_.QuitRequested()) {
+        if (clock.Unscaled() >= target || engine_.QuitRequested()) {
             return false;
         }
-        hooks_.frame(target);
+        hooks_.frame(clock.GameTimeAt(target));
     }
     return true;
 }

@@ -100,6 +100,7 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
 }
 
 GameManager::~GameManager() {
+    Pause(false);
     tasks_.StopAll();
     if (current == this) {
         current = nullptr;
@@ -227,7 +228,12 @@ bool GameManager::WinCheck() {
     HideValuePopup();
     // No countdown is left to tick for.
     sound_->TimerSoundoff();
-    winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
+    if (options_.mode == LOCAL && !Winner.empty()) {
+        // Everyone at the table is at this device: "You" would name nobody.
+        winLoss->ShowPassAndPlayWinner(Winner.front(), UIPlayer);
+    } else {
+        winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
+    }
     return true;
 }
 
@@ -306,14 +312,29 @@ void GameManager::SetMySeat() {
 void GameManager::Action_Open_Exit() {
     sound_->PlayTapSound();
     ExitUI->SetActive(true);
+    // The match waits while its player decides: the countdown and the computer stand still.
+    Pause(true);
 }
 
 void GameManager::Action_Close_Exit() {
     sound_->PlayTapSound();
     ExitUI->SetActive(false);
+    Pause(false);
+}
+
+void GameManager::Pause(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    engine_.GetClock().SetTimeScale(paused ? 0 : 1);
+    if (paused) {
+        sound_->TimerSoundoff();
+    }
 }
 
 void GameManager::Action_Exit_Yes() {
+    Pause(false);
     sound_->PlayTapSound();
     ui::KestoHud::Create(engine_).ShowHud("Loading...");
     engine_.Scenes().Load(1);

@@ -198,6 +198,8 @@ class GameManager {
     double Pace(double seconds) const {
         return options_.speed == GameSpeed::Fast ? seconds * kFastPace : seconds;
     }
+    // Stops or restarts the game's time (the exit question).
+    void Pause(bool paused);
     // A short notice over the board ("No move", "3 sixes").
     void ShowNotice(const std::string& text);
     void HideNotice();
@@ -230,6 +232,7 @@ class GameManager {
     std::array<bool, kSeats> badgeShown_{};
     // The countdown ran out while a token was moving: the turn ends when it lands.
     bool timeoutPending_ = false;
+    bool paused_ = false;
     engine::Text* txtNotice_ = nullptr;
     engine::Subscription backHandler_;
     engine::Subscription keyListener_;

@@ -122,6 +122,23 @@ void WinLossScreen::AnswerKeys() {
     }));
 }
 
+void WinLossScreen::ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>& panels) {
+    static const char* const kColourNames[] = {"Green", "Yellow", "Blue", "Red"};
+    root->SetActive(true);
+    AnswerKeys();
+    current = this;
+    txtwinuseramount->text.clear();
+    txtwinroomcode->text.clear();
+    WinUI->SetActive(true);
+    LossUI->SetActive(false);
+    int colour = seat >= 0 && static_cast<size_t>(seat) < panels.size()
+                     ? panels[static_cast<size_t>(seat)].colorIndex
+                     : -1;
+    txtwinuserrank->text = colour >= 0 && colour < 4 ? std::string(kColourNames[colour]) + " wins"
+                                                     : "Seat " + std::to_string(seat + 1) + " wins";
+    WinParticle->Play();
+}
+
 void WinLossScreen::ShowLocalWinnerLosser(const std::vector<int>& winners, int local,
                                           const std::vector<PlayerUI>& panels, int count) {
     root->SetActive(true);

@@ -8,11 +8,13 @@ namespace engine {
 void Clock::Advance(double realSeconds) {
     delta_ = std::max(0.0, realSeconds) * timeScale_;
     now_ += delta_;
+    unscaled_ += std::max(0.0, realSeconds);
 }
 
 void Clock::AdvanceTo(double gameTime) {
     delta_ = std::max(0.0, gameTime - now_);
     now_ = std::max(now_, gameTime);
+    unscaled_ += timeScale_ > 0 ? delta_ / timeScale_ : 0;
 }
 
 double MonotonicSeconds() {

@@ -9,6 +9,11 @@ class Clock {
     virtual ~Clock() = default;
 
     double Now() const { return now_; }
+    // Time that passes whatever the time scale: what a wait that is not game time (a test's or a
+    // script's) is measured in. Equal steps to Now() at scale 1.
+    double Unscaled() const { return unscaled_; }
+    // The game time that `unscaled` will be at the present scale.
+    double GameTimeAt(double unscaled) const { return now_ + (unscaled - unscaled_) * timeScale_; }
     double DeltaTime() const { return delta_; }
     double TimeScale() const { return timeScale_; }
     void SetTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
@@ -21,6 +26,7 @@ class Clock {
 
   private:
     double now_ = 0;
+    double unscaled_ = 0;
     double delta_ = 0;
     double timeScale_ = 1;
 };

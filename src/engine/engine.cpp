@@ -149,19 +149,20 @@ void Engine::Frame(std::optional<double> jumpLimit) {
 }
 
 void Engine::RunFor(double seconds) {
-    double target = clock_.Now() + seconds;
-    while (clock_.Now() < target && !quit_) {
-        Frame(target);
+    // In unscaled time: while game time stands still (a paused match) frames still pass.
+    double target = clock_.Unscaled() + seconds;
+    while (clock_.Unscaled() < target && !quit_) {
+        Frame(clock_.GameTimeAt(target));
     }
 }
 
 bool Engine::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
-    double target = clock_.Now() + maxSeconds;
+    double target = clock_.Unscaled() + maxSeconds;
     while (!condition()) {
-        if (clock_.Now() >= target || quit_) {
+        if (clock_.Unscaled() >= target || quit_) {
             return false;
         }
-        Frame(target);
+        Frame(clock_.GameTimeAt(target));
     }
     return true;
 }

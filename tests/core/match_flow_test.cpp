@@ -317,7 +317,8 @@ TEST_F(MatchFlow, FourthTimeoutEndsAFourSeatMatch) {
     EXPECT_TRUE(gm->UIPlayer[3].LeftImage->Active());
     EXPECT_FALSE(Token(3, 0).view->Active());
     EXPECT_TRUE(gm->winLoss->WinUI->Active());
-    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "You are Winner");
+    // Pass and play: the first listed winner by its colour, not "You".
+    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Green wins");
 }
 
 // A walk still under way when the countdown runs out lands first; the timeout then passes the turn
@@ -893,6 +894,54 @@ TEST_F(MatchFlow, NoMoveAndThreeSixesAreShownOnTheBoard) {
         EXPECT_FALSE(notice->Visible()) << "the computer's throw ends it";
         gm.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The exit question holds the match: neither the countdown nor the computer moves while it is
+// open, and both go on from where they were when it closes.
+TEST_F(MatchFlow, TheExitQuestionPausesTheCountdownAndTheComputer) {
+    Start(Opts(AIMODE, 2, {4, 3}));
+    RunToFirstTurn();
+    ASSERT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(5.5);
+    std::string shown = TimerText(0);
+    engine.GetInput().KeyDown(engine::Key::Back);
+    ASSERT_TRUE(gm->ExitUI->Visible());
+    engine.RunFor(60);
+    EXPECT_EQ(TimerText(0), shown) << "the countdown ran on behind the question";
+    EXPECT_EQ(gm->Game[0]->Life, 3) << "a timeout behind the question";
+    engine.GetInput().KeyDown(engine::Key::Back);
+    ASSERT_FALSE(gm->ExitUI->Visible());
+    engine.RunFor(1);
+    EXPECT_NE(TimerText(0), shown) << "the countdown goes on";
+
+    // The computer's turn: its throw waits for the answer.
+    TapDice(0);
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn == 2; }, 10));
+    int throws = gm->DICECOUNTER;
+    gm->Action_Open_Exit();
+    engine.RunFor(30);
+    EXPECT_EQ(gm->DICECOUNTER, throws) << "the computer threw behind the question";
+    EXPECT_EQ(gm->CurrentTurn, 2);
+    gm->Action_Close_Exit();
+    EXPECT_TRUE(engine.RunUntil([&] { return gm->DICECOUNTER > throws; }, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// Pass and play: the results name the winning seat by its colour, never "You".
+TEST_F(MatchFlow, PassAndPlayResultsNameTheWinningSeat) {
+    Start(Opts(LOCAL, 2));
+    RunToFirstTurn();
+    // Nobody throws: the seats time out in turn, seat 0 first, and its fourth retires it.
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 400));
+    ASSERT_TRUE(gm->winLoss->WinUI->Visible());
+    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Blue wins");
 }
 
 }  // namespace
