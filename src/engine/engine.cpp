@@ -22,7 +22,12 @@ Engine::Exchange::~Exchange() {
 }
 
 Engine::Engine(Clock& clock)
-    : clock_(clock), scheduler_(clock), scenes_(*this), input_(root_), previous_(currentEngine) {
+    : clock_(clock),
+      realClock_(dynamic_cast<RealClock*>(&clock)),
+      scheduler_(clock),
+      scenes_(*this),
+      input_(root_),
+      previous_(currentEngine) {
     root_.SetSize({kDesignWidth, kDesignHeight});
     sceneLayer_ = root_.Add<Node>("Scenes");
     overlayLayer_ = root_.Add<Node>("Overlay");
@@ -100,7 +105,7 @@ std::optional<double> Engine::IdleSeconds() {
 
 void Engine::Frame(std::optional<double> jumpLimit) {
     ++frames_;
-    if (auto* real = dynamic_cast<RealClock*>(&clock_)) {
+    if (RealClock* real = realClock_) {
         clock_.Advance(real->SampleRealDelta());
     } else {
         double step = static_cast<VirtualClock&>(clock_).FrameStep();

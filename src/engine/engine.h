@@ -145,6 +145,8 @@ class Engine {
     void Relayout();
 
     Clock& clock_;
+    // The clock when it is the real one (looked up once, not every frame).
+    RealClock* realClock_;
     Scheduler scheduler_;
     EventQueue events_;
     Node root_{""};

@@ -46,7 +46,7 @@ void Scheduler::Soon(std::function<void()> fn) {
     soon_.push_back(std::move(fn));
 }
 
-void Scheduler::RunSoon() {
+void Scheduler::DrainSoon() {
     // Work queued by this work joins the end of the queue and runs in this pass too.
     for (size_t i = 0; i < soon_.size(); ++i) {
         auto fn = std::move(soon_[i]);

@@ -78,7 +78,13 @@ class Scheduler {
         std::coroutine_handle<> handle;
         uint64_t* epoch;
     };
-    void RunSoon();
+    // Runs the queued Soon work, with what it queues in turn; most passes find none.
+    void RunSoon() {
+        if (!soon_.empty()) {
+            DrainSoon();
+        }
+    }
+    void DrainSoon();
 
     Clock& clock_;
     Scheduler* previous_;
