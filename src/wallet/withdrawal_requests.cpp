@@ -276,6 +276,9 @@ void WithdrawalRequests::ResetAfterSuccess(Method method) {
             inpbankamount->SetText("");
             break;
         case Method::Upi:
+            // The address stays for the next payout; the amount goes, as on every other form,
+            // so that a press landing after the answer cannot ask for the same payout again.
+            inpUpiamount->SetText("");
             break;
         case Method::PhonePe:
             inpphonepayamount->SetText("");

@@ -328,7 +328,7 @@ TEST_F(WithdrawalTest, OutcomesResetsAndRefresh) {
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(hudShown);
 
-    // Google Pay keeps the mobile and UPI fields, UPI keeps everything, the bank empties all.
+    // Google Pay keeps the mobile and UPI fields, UPI keeps its address, the bank empties all.
     requests->Action_Open_GooglePay_With();
     requests->inpGooglepayamount->SetText("60");
     requests->inpGooglepayMob->SetText("9876543210");
@@ -341,9 +341,14 @@ TEST_F(WithdrawalTest, OutcomesResetsAndRefresh) {
     requests->inpUpiamount->SetText("60");
     Tap(SubmitOf(requests->WithdrwalUpiUI));
     Answer("/payout_request", nlohmann::json{{"status", "1"}, {"message", "ok"}});
-    EXPECT_EQ(requests->inpUpiamount->Value(), "60");
+    EXPECT_EQ(requests->inpUpiid->Value(), "ravi@upi");
+    EXPECT_EQ(requests->inpUpiamount->Value(), "");
     EXPECT_EQ(requests->txtWithrawaUpiInfo->text, "Withdrawal request placed successfully.");
     EXPECT_EQ(refreshes, 3);
+    // The second tap of a double tap, landing after a quick answer, asks for no second payout.
+    Tap(SubmitOf(requests->WithdrwalUpiUI));
+    EXPECT_EQ(requests->txtWithrawaUpiInfo->text, "Please fill all the details");
+    EXPECT_EQ(Count("/payout_request"), 4);
 }
 
 TEST_F(WithdrawalTest, ASecondPressWhileARequestWaitsSendsNothing) {
