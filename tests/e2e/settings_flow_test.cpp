@@ -128,6 +128,23 @@ TEST_F(SettingsFlow, LogoutLandsOnTheTitleWithTheStoreEmptied) {
         });
         ASSERT_TRUE(title.is_object());
         EXPECT_EQ(title.value("scene", -1), 1);
+        // The server saw the player leave; the socket came back unregistered, and signing in
+        // again on it registers a new lobby session.
+        auto online = [this] { return CurlJson("'" + server.Url() + "/dev/socket'")["data"]; };
+        EXPECT_TRUE(
+            ludo->WaitFor([&](const nlohmann::json&) { return online().value("online", -1) == 0; })
+                .is_object());
+        Login(*ludo);
+        EXPECT_TRUE(ludo->WaitFor([&](const nlohmann::json& d) {
+                            return IsVisible(d, "LobbyUI") && online().value("online", -1) == 1;
+                        })
+                        .is_object());
+        ludo->Send("tap Action_Settings_Open\nuntil SettingsUI visible 5\ntap Action_LogOut");
+        ASSERT_TRUE(ludo->WaitFor([&](const nlohmann::json& d) {
+                            return IsVisible(d, "TitleUI") && !IsVisible(d, "LobbyUI") &&
+                                   online().value("online", -1) == 0;
+                        })
+                        .is_object());
         EXPECT_EQ(ludo->Quit(), 0);
     }
     // Nothing of the account is left in the store (the password's fallback home included).
