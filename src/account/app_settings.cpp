@@ -1,5 +1,6 @@
 #include "account/app_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,12 @@ bool AppSettings::LoadFile(const std::string& path, std::string& error) {
     }
     if (auto it = config.find("facebookLogin"); it != config.end() && it->is_boolean()) {
         facebookLogin = it->get<bool>();
+    }
+    if (auto it = config.find("pingDropCount"); it != config.end() && it->is_number_integer()) {
+        pingDropCount = std::clamp(it->get<int>(), 1, 999);
+    }
+    if (auto it = config.find("pingWaitTime"); it != config.end() && it->is_number()) {
+        pingWaitTime = std::clamp(it->get<float>(), 0.1f, 60.0f);
     }
     return true;
 }

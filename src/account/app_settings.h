@@ -40,6 +40,10 @@ struct AppSettings {
     // Shows the title's Facebook button. Off on the desktop, where no identity provider exists:
     // the button could only start a loading indicator that ends in the no-connection panel.
     bool facebookLogin = false;
+    // The online match's link watch: a ping every pingWaitTime seconds, the link counted lost
+    // once more than pingDropCount of them are unanswered.
+    int pingDropCount = 3;
+    float pingWaitTime = 2.0f;
 
     // What the command line may set; unset fields keep the file's or the default value.
     struct Overrides {

@@ -54,6 +54,10 @@ std::optional<engine::Key> MapKey(SDL_Keycode key) {
             return Key::Left;
         case SDLK_RIGHT:
             return Key::Right;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_n:
+            return Key::N;
         default:
             break;
     }

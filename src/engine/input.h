@@ -33,6 +33,8 @@ enum class Key {
     Digit7,
     Digit8,
     Digit9,
+    M,
+    N,
     Other
 };
 

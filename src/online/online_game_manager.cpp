@@ -19,6 +19,8 @@
 #include "engine/toasts.h"
 #include "net/http_client.h"
 #include "net/socket_io_client.h"
+#include "platform/ip_manager.h"
+#include "platform/reachability.h"
 #include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
@@ -100,12 +102,15 @@ OnLineGameManager::OnLineGameManager(engine::Engine& engine, engine::Node& paren
         [](const core::MatchEvent& e) { core::TraceEvent(e.Name(), [&] { return e.Fields(); }); });
     BuildView();
     Subscribe();
+    WatchConnection();
     tasks_.Start(ScreenStart());
 }
 
 OnLineGameManager::~OnLineGameManager() {
     *alive_ = false;
     subscriptions_.clear();
+    healthSubscriptions_.clear();
+    health_.reset();
     tasks_.StopAll();
     if (instance == this) {
         instance = nullptr;
@@ -158,8 +163,12 @@ void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene,
     services.vibration = [] { return account::GameDefaults::VIBRATION(); };
     services.userName = [] { return account::GameDefaults::USERNAME(); };
     services.goToLobby = [&engine] { engine.Scenes().Load(1); };
+    services.currentAddress = [] { return platform::IPManager::GetIP(platform::ADDRESSFAM::IPv6); };
+    services.reachability = std::make_shared<platform::InterfaceReachability>(engine.Events());
     OnlineStart start = OnlineStart::FromSettings();
     start.autoplay = autoplay;
+    start.health.pingDropCount = settings.pingDropCount;
+    start.health.waitTime = settings.pingWaitTime;
     scene.Own(std::make_unique<OnLineGameManager>(engine, scene.Root(), std::move(services),
                                                   std::move(start)));
 }

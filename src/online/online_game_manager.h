@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/geometry.h"
 #include "engine/task.h"
 #include "engine/task_scope.h"
+#include "online/connection_health.h"
 #include "online/game_records.h"
 #include "online/game_socket.h"
 
@@ -37,6 +39,9 @@ struct AppSettings;
 namespace core {
 class WinLossScreen;
 }  // namespace core
+namespace platform {
+class Reachability;
+}
 namespace sound {
 class SoundManager;
 }  // namespace sound
@@ -67,6 +72,10 @@ struct OnlineServices {
     std::function<std::string()> userName;
     // Loads the main menu (scene 1).
     std::function<void()> goToLobby;
+    // The device's IPv6 address and reachability for the connection watch; unset: none and
+    // reachable.
+    std::function<std::optional<std::string>()> currentAddress;
+    std::shared_ptr<platform::Reachability> reachability;
     // What the services above hold on to.
     std::shared_ptr<void> keepAlive;
 };
@@ -81,6 +90,7 @@ struct OnlineStart {
     int RandomJoinAmount = 0;
     // The local seat plays by itself with the computer's choices.
     bool autoplay = false;
+    HealthConfig health;
     static OnlineStart FromSettings();
 };
 
@@ -135,6 +145,16 @@ class OnLineGameManager {
     void SetPlayerUI();
     void InBetWeen();
     void RequestForTokenList();
+
+    // Connection health and the app going to the background and back.
+    void Join();
+    void GoInBackground();
+    void ComeInForground();
+    void SendGameInBackgroundEmit();
+    void ShowLoadingScreen();
+    void HideLoadingScreen();
+    void knock_knock();
+    ConnectionHealth& Health() { return *health_; }
 
     // Socket handlers, by event.
     void OnplayerJoin(const nlohmann::json& payload);
@@ -195,6 +215,8 @@ class OnLineGameManager {
     bool IsJoinSuccess = false;
     bool ISSeated = false;
     bool ISGameStarted = false;
+    // Game-clock time at which the window lost focus during a started match.
+    double ExitTime = 0;
     static inline int MYCOLORID = 0;
     std::vector<int> DiceArray;
     int UIActivatedPlayer = 0;
@@ -242,6 +264,13 @@ class OnLineGameManager {
   private:
     void BuildView();
     void Subscribe();
+    void WatchConnection();
+    void OnConnect(const nlohmann::json& payload);
+    void OnDisconnect(const nlohmann::json& payload);
+    void OnConnectError(const nlohmann::json& payload);
+    void OnPong(const nlohmann::json& payload);
+    void OnKnockKnock(const nlohmann::json& payload);
+    void OnFocus(bool focused);
     // Runs `handler` for an event unless the screen has gone; logs and traces the payload.
     void Handle(const char* event, void (OnLineGameManager::*handler)(const nlohmann::json&));
     void Emit(const std::string& event, const Payload& payload, GameSocket::Ack ack = {});
@@ -312,6 +341,11 @@ class OnLineGameManager {
     bool leaving_ = false;
     bool left_ = false;
     engine::Subscription backHandler_;
+    std::unique_ptr<ConnectionHealth> health_;
+    std::vector<engine::Subscription> healthSubscriptions_;
+    bool inBackground_ = false;
+    bool focusLost_ = false;
+    bool reconnectNoticeShown_ = false;
     size_t logLines_ = 0;
 };
 

@@ -74,7 +74,8 @@ void OnLineGameManager::JoinTable() {
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, true); }));
     tasks_.Start([](OnLineGameManager* self) -> engine::Task {
         co_await engine::Wait(15);
-        if (!self->IsJoinSuccess) {
+        // A seat taken and then sent to the background is not a join that timed out.
+        if (!self->hasTable) {
             self->HideHud();
             self->ShowJoinFailed("Table join time out please try again");
         }
@@ -88,7 +89,8 @@ void OnLineGameManager::JoinPublicTabel() {
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, false); }));
     tasks_.Start([](OnLineGameManager* self) -> engine::Task {
         co_await engine::Wait(15);
-        if (!self->IsJoinSuccess) {
+        // A seat taken and then sent to the background is not a join that timed out.
+        if (!self->hasTable) {
             self->HideHud();
             self->ShowJoinFailed("Table join time out please try again");
         }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/trace.h"
 #include "online/game_socket.h"
 #include "online/online_game_manager.h"
+#include "platform/reachability.h"
 #include "ui/kesto_hud.h"
 
 namespace onlinetest {
@@ -42,6 +44,9 @@ class FakeServer final : public online::GameSocket {
     }
     void Emit(const std::string& event, const nlohmann::ordered_json& payload, Ack ack) override {
         sent.push_back({event, payload, std::move(ack)});
+        if (event == "ping" && answerPings && sent.back().ack) {
+            sent.back().ack(json{{"status", 1}});
+        }
     }
     bool Connected() const override { return true; }
 
@@ -76,6 +81,8 @@ class FakeServer final : public online::GameSocket {
     }
 
     std::deque<Sent> sent;
+    // A live server answers every ping at once.
+    bool answerPings = true;
 
   private:
     engine::SubscriptionLifetime lifetime_ = engine::MakeSubscriptionLifetime();
@@ -149,6 +156,9 @@ struct OnlineFixture : ::testing::Test {
     bool autoplay = false;
     std::vector<std::string> pictures;
     json table;
+    // The device's IPv6 address as the connection watch sees it.
+    std::string address = "2001:db8::1";
+    std::shared_ptr<platform::Reachability> reachability;
 
     OnlineFixture() { ui::KestoHud::Create(engine); }
 
@@ -166,6 +176,8 @@ struct OnlineFixture : ::testing::Test {
         services.vibration = [] { return false; };
         services.userName = [] { return std::string("me"); };
         services.goToLobby = [this] { ++lobbyLoads; };
+        services.currentAddress = [this] { return std::optional<std::string>(address); };
+        services.reachability = reachability;
         gm = std::make_unique<online::OnLineGameManager>(engine, engine.SceneLayer(),
                                                          std::move(services), start);
         return *gm;
