@@ -270,6 +270,10 @@ SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
 }
 
 SocketIoClient::~SocketIoClient() {
+    // A client dropped while active leaves the way Close() does: the server sees it go.
+    if (state_->active) {
+        state_->EndLink();
+    }
     state_->destroyed = true;
     state_->DiscardAcks("cancelled");
     for (auto& buffered : std::exchange(state_->buffer, {})) {

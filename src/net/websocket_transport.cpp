@@ -33,6 +33,8 @@ using tcp = asio::ip::tcp;
 struct LoopGate {
     std::mutex mutex;
     asio::io_context* io = nullptr;
+    // Sessions whose close handshake (the queued frames, then the close frame) is under way.
+    std::atomic<int> closing{0};
 };
 
 struct NetLoop::Impl {
@@ -110,11 +112,28 @@ bool NetLoop::InLoopThread() const {
 }
 
 void NetLoop::Stop() {
+    if (!impl_->stopped && !InLoopThread() && impl_->thread.joinable()) {
+        Drain();
+    }
     impl_->stopped = true;
     impl_->work.reset();
     impl_->io.stop();
     if (!InLoopThread() && impl_->thread.joinable()) {
         impl_->thread.join();
+    }
+}
+
+void NetLoop::Drain() {
+    // What was handed over last (a goodbye frame, a close) runs first; then the closes under
+    // way get a short while to reach the peer, so that an exit right after a close is seen
+    // as a leaving client rather than a dropped link.
+    constexpr auto kDrainLimit = std::chrono::milliseconds(500);
+    auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    Post([reached] { *reached = true; });
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!*reached || impl_->gate->closing.load() > 0)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -202,6 +221,8 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
             Shutdown();
             return;
         }
+        counted_ = true;
+        ++gate_->closing;
         // The peer gets a little while to take what is queued and the close frame; then the
         // socket goes regardless.
         deadline_.expires_after(Seconds(kCloseGraceSeconds + 1));
@@ -215,7 +236,16 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
         }
     }
 
+    ~Session() override { Uncount(); }
+
   private:
+    void Uncount() {
+        if (counted_) {
+            counted_ = false;
+            --gate_->closing;
+        }
+    }
+
     static std::chrono::steady_clock::duration Seconds(double s) {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(s));
@@ -456,6 +486,7 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
 
     void Shutdown() {
         failed_ = true;
+        Uncount();
         beast::error_code ignored;
         deadline_.cancel();
         beast::get_lowest_layer(*ws_).socket().close(ignored);
@@ -488,6 +519,8 @@ class Session : public WebSocket, public std::enable_shared_from_this<Session<kT
     bool writing_ = false;
     bool closing_ = false;
     bool failed_ = false;
+    // Counted in the gate's closing sessions.
+    bool counted_ = false;
     bool dropping_ = false;
 };
 

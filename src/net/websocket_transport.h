@@ -12,7 +12,7 @@
 namespace net {
 
 // One I/O thread with its own event loop; everything handed to it runs on that thread, in
-// order. Stop() ends the thread without waiting for the network.
+// order. Stop() ends the thread after a bounded wait for closes under way.
 class NetLoop {
   public:
     // After any work the thread keeps polling for `busyPollSeconds` before it sleeps, so that
@@ -30,13 +30,15 @@ class NetLoop {
     void Cancel(TimerId id);
     bool InLoopThread() const;
     // Stops the loop and joins the thread (from any thread but the loop's own, where it only
-    // stops the loop). Idempotent.
+    // stops the loop). From another thread it first runs what was posted and lets closing
+    // WebSockets finish their close handshake, for at most half a second. Idempotent.
     void Stop();
 
     struct Impl;
     Impl& GetImpl() { return *impl_; }
 
   private:
+    void Drain();
     std::unique_ptr<Impl> impl_;
 };
 

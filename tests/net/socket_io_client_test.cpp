@@ -685,3 +685,28 @@ TEST(SocketIoClientTest, CloseAndDestructionDoNotWaitForAStuckNameLookup) {
 
 }  // namespace
 }  // namespace net
+
+namespace net {
+namespace {
+
+// A client closed and destroyed at once (the app quitting) still says goodbye: the server sees
+// a leaving client, not a dropped transport; also when it is destroyed without Close().
+TEST(SocketIoClientTest, ExitRightAfterCloseIsSeenAsALeavingClient) {
+    NodeServer server;
+    for (int i = 0; i < 10; ++i) {
+        Harness h(Fast(server.Url()));
+        ASSERT_TRUE(h.ConnectAndWait());
+        if (i % 2 == 0) {
+            h.client.Close();
+        }
+    }
+    Harness observer(Fast(server.Url()));
+    ASSERT_TRUE(observer.ConnectAndWait());
+    json reasons;
+    observer.client.Emit("reasons", json::object(), [&](const json& r) { reasons = r; });
+    ASSERT_TRUE(Pump(observer.engine, [&] { return reasons.is_array(); }));
+    EXPECT_EQ(reasons, json(std::vector<std::string>(10, "client namespace disconnect")));
+}
+
+}  // namespace
+}  // namespace net
