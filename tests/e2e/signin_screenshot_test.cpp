@@ -115,6 +115,21 @@ TEST_F(SigninScreenshots, TitleLoginSignupAndLobbyAreDrawn) {
 
     menu->Action_Open_ChangePws();
     ExpectButtonDrawn(Render("change_password"), "ChangePasswordUI/Card/btnChangePassword");
+    menu->Action_Close_ChangePws();
+
+    menu->Action_Settings_Open();
+    Settle();
+    auto settingsPanel = Render("settings");
+    EXPECT_GT(Colours(settingsPanel), 20u);
+    ExpectButtonDrawn(settingsPanel, "SettingsUI/btnProfile");
+
+    menu->Action_Profile_Open();
+    Settle();
+    auto profilePanel = Render("profile");
+    EXPECT_GT(Colours(profilePanel), 20u);
+    ExpectButtonDrawn(profilePanel, "ProfileUI/btnCopyRefCode");
+    EXPECT_FALSE(Near(At(profilePanel, *root->Find("ProfileUI/ProfileImage"), 0.5f, 0.5f),
+                      account::style::kBackground));
 }
 
 TEST_F(SigninScreenshots, TheUploadedDefaultPictureIsAValidPng) {
