@@ -42,7 +42,11 @@ class AppSocketKeeper {
   public:
     AppSocketKeeper(engine::Engine& engine, net::SocketIoClient& client)
         : engine_(engine), client_(client) {
-        connect_ = client_.On("connect", [this](const nlohmann::json&) { attempts_ = 0; });
+        // A connection the app asked for again after closing the socket is kept again.
+        connect_ = client_.On("connect", [this](const nlohmann::json&) {
+            attempts_ = 0;
+            closed_ = false;
+        });
         disconnect_ = client_.On("disconnect", [this](const nlohmann::json& args) {
             if (FirstText(args) == "io server disconnect") {
                 Again("the server ended the session");
