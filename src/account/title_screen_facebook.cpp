@@ -4,6 +4,7 @@
 #include "account/title_screen.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -40,7 +41,7 @@ engine::Task TitleScreen::FacebookSignUpProcess() {
     FacebookSignupForm f{inpfbname->Value(), inpfbphone->Value(), inpfbemail->Value(),
                          inpfbrefcode->Value(), inpfbusername->Value()};
     if (std::string refusal = CheckFacebookSignupForm(f); !refusal.empty()) {
-        txtfbsignupinfo->text = refusal;
+        ui::style::ShowInfo(*txtfbsignupinfo, refusal, false);
         co_return;
     }
     services_.feedback->ShowHud("Loading...");
@@ -54,12 +55,12 @@ engine::Task TitleScreen::FacebookSignUpProcess() {
         if (answer.status == 1) {
             StoreSignupSession(answer.data);
             StartRegisterSocketLater();
-            txtOptinfo->text = answer.message;
+            ui::style::ShowInfo(*txtOptinfo, answer.message, true);
             Slide(OtpUI, Axis::X, 0);
             Slide(FacbookSignUpUI, Axis::X, -1000);
             StartSignupCountdown();
         } else if (answer.status == 0) {
-            txtfbsignupinfo->text = answer.message;
+            ui::style::ShowInfo(*txtfbsignupinfo, answer.message, false);
         }
     }
     services_.feedback->HudHide();
@@ -73,7 +74,7 @@ engine::Task TitleScreen::FacebookLoginTask() {
     services_.feedback->ShowHud("Loading...");
     if (!tglFBSinupT_C->IsOn()) {
         // The indicator stays until its watchdog.
-        txtfbsignupinfo->text = "Please Accept T&C";
+        ui::style::ShowInfo(*txtfbsignupinfo, "Please Accept T&C", false);
         co_return;
     }
     std::vector<net::FormPart> parts = {ApiExchange::AppVersion(services_.settings)};

@@ -2,6 +2,7 @@
 #include "account/login_profile.h"
 #include "account/title_screen.h"
 #include "engine/widgets.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -88,11 +89,11 @@ engine::Task TitleScreen::SendOtpAfterSignIn(bool sessionData) {
         co_return;
     }
     if (otp.status == 1) {
-        txtOptinfo->text = otp.message;
+        ui::style::ShowInfo(*txtOptinfo, otp.message, true);
         Slide(OtpUI, Axis::X, 0);
         StartSignupCountdown();
     } else {
-        txtsignupinfo->text = otp.message;
+        ui::style::ShowInfo(*txtsignupinfo, otp.message, false);
     }
     services_.feedback->HudHide();
 }

@@ -4,6 +4,7 @@
 #include "account/title_screen.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -51,7 +52,7 @@ engine::Task TitleScreen::OtpVerifyProcess(std::string code) {
         co_return;
     }
     services_.feedback->HudHide();
-    txtOptinfo->text = answer.message;
+    ui::style::ShowInfo(*txtOptinfo, answer.message, false);
 }
 
 void TitleScreen::Action_Otp_Resend() {
@@ -67,7 +68,7 @@ engine::Task TitleScreen::OtpResendProcess() {
     if (answer.body.empty() || !answer.isJsonObject) {
         co_return;
     }
-    txtOptinfo->text = answer.message;
+    ui::style::ShowInfo(*txtOptinfo, answer.message, answer.status == 1);
     co_await DelayedDisable(btnotpresend, kResendSeconds);
 }
 

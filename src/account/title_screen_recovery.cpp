@@ -3,6 +3,7 @@
 #include "account/title_screen.h"
 #include "engine/task.h"
 #include "engine/widgets.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -39,15 +40,15 @@ engine::Task TitleScreen::ForgotOtpProcess(std::string m) {
     }
     if (answer.status == 1) {
         SendForgotOtpButton->SetInteractable(false);
-        txtOTPinfo->text = answer.message;
+        ui::style::ShowInfo(*txtOTPinfo, answer.message, true);
         Slide(ForgotUI, Axis::Y, 1000);
         Slide(ForgotChangePasswordUI, Axis::X, 0);
         SendForgotOtpButton->SetInteractable(true);
         StartRecoveryCountdown();
     } else {
-        txtOTPinfo->text = answer.message;
+        ui::style::ShowInfo(*txtOTPinfo, answer.message, false);
         // The recovery screen's own info line, so the player sees the refusal where they are.
-        txtforgotinfo->text = answer.message;
+        ui::style::ShowInfo(*txtforgotinfo, answer.message, false);
     }
     services_.feedback->HudHide();
 }
@@ -65,7 +66,7 @@ engine::Task TitleScreen::ForgotResendProcess() {
     if (answer.body.empty() || !answer.isJsonObject) {
         co_return;
     }
-    txtOTPinfo->text = answer.message;
+    ui::style::ShowInfo(*txtOTPinfo, answer.message, answer.status == 1);
     co_await DelayedDisable(Resendnotpresend, kResendSeconds);
 }
 
@@ -79,15 +80,16 @@ engine::Task TitleScreen::PasswordResetProcess(std::string code) {
     const std::string& p1 = ForgotinpCPNewPws1->Value();
     const std::string& p2 = ForgotinpCPNewPws2->Value();
     if (code.empty()) {
-        FogotChangePassInfotext->text = "Please Enter valid OTP";
+        ui::style::ShowInfo(*FogotChangePassInfotext, "Please Enter valid OTP", false);
         co_return;
     }
     if (p1.empty() || p2.empty()) {
-        FogotChangePassInfotext->text = "Please fill all the details";
+        ui::style::ShowInfo(*FogotChangePassInfotext, "Please fill all the details", false);
         co_return;
     }
     if (p1 != p2) {
-        FogotChangePassInfotext->text = "Password & repeat password not match";
+        ui::style::ShowInfo(*FogotChangePassInfotext, "Password & repeat password not match",
+                            false);
         co_return;
     }
     // The indicator shows the wait, and its watchdog a failure, as in the other exchanges.
@@ -101,16 +103,16 @@ engine::Task TitleScreen::PasswordResetProcess(std::string code) {
     }
     if (answer.received && !answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
-            FogotChangePassInfotext->text = answer.message;
+            ui::style::ShowInfo(*FogotChangePassInfotext, answer.message, true);
             ForgotSuccessMsg->text = answer.message;
             ForgotinpCPNewPws1->SetText("");
             ForgotinpCPNewPws2->SetText("");
             Slide(ForgotChangePasswordUI, Axis::X, -1000);
             Slide(FOrgotSuccessUI, Axis::Y, 0);
         } else if (answer.status == 0) {
-            FogotChangePassInfotext->text = answer.message;
+            ui::style::ShowInfo(*FogotChangePassInfotext, answer.message, false);
         } else {
-            txtOptinfo->text = answer.message;
+            ui::style::ShowInfo(*txtOptinfo, answer.message, false);
         }
     }
     services_.feedback->HudHide();
@@ -160,11 +162,11 @@ engine::Task TitleScreen::PasswordChangeProcess() {
     std::string p1 = inpCPNewPws1->Value();
     std::string p2 = inpCPNewPws2->Value();
     if (oldPassword.empty() || p1.empty() || p2.empty()) {
-        txtChangePwsinfo->text = "Details Missing";
+        ui::style::ShowInfo(*txtChangePwsinfo, "Details Missing", false, true);
         co_return;
     }
     if (p1 != p2) {
-        txtChangePwsinfo->text = "Both password not match";
+        ui::style::ShowInfo(*txtChangePwsinfo, "Both password not match", false, true);
         co_return;
     }
     services_.feedback->ShowHud("Loading...");
@@ -177,15 +179,15 @@ engine::Task TitleScreen::PasswordChangeProcess() {
     }
     if (answer.received && !answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
-            txtChangePwsinfo->text = answer.message;
+            ui::style::ShowInfo(*txtChangePwsinfo, answer.message, true, true);
             inpCPOldPws->SetText("");
             inpCPNewPws1->SetText("");
             inpCPNewPws2->SetText("");
         } else if (answer.status == 0) {
-            txtChangePwsinfo->text = answer.message;
+            ui::style::ShowInfo(*txtChangePwsinfo, answer.message, false, true);
         }
     } else if (!answer.received || answer.body.empty()) {
-        txtChangePwsinfo->text = "Password Change failed";
+        ui::style::ShowInfo(*txtChangePwsinfo, "Password Change failed", false, true);
     }
     services_.feedback->HudHide();
 }

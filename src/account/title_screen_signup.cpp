@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/push_manager.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -120,7 +121,7 @@ engine::Task TitleScreen::SignUpProcess() {
                      inpsignpass1->Value(), inpsignpass2->Value(),    inpmobile->Value(),
                      inprefcode->Value(),   tglSinupT_C->IsOn()};
     if (std::string refusal = CheckSignupForm(typed); !refusal.empty()) {
-        txtsignupinfo->text = refusal;
+        ui::style::ShowInfo(*txtsignupinfo, refusal, false);
         co_return;
     }
     SignupForm f = TrimmedSignupForm(typed);
@@ -133,14 +134,14 @@ engine::Task TitleScreen::SignUpProcess() {
     }
     if (!answer.body.empty() && answer.isJsonObject) {
         if (answer.status == 1) {
-            txtOptinfo->text = answer.message;
+            ui::style::ShowInfo(*txtOptinfo, answer.message, true);
             inpOtp->SetText("");
             Slide(OtpUI, Axis::X, 0);
             StartSignupCountdown();
             Slide(SignupUI, Axis::X, -1000);
             StoreSignupSession(answer.data);
         } else if (answer.status == 0) {
-            txtsignupinfo->text = answer.message;
+            ui::style::ShowInfo(*txtsignupinfo, answer.message, false);
         }
     }
     services_.feedback->HudHide();

@@ -8,6 +8,7 @@
 #include "engine/widgets.h"
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -90,10 +91,10 @@ engine::Task TitleScreen::StartSequence() {
     ApiAnswer otp = co_await services_.api->Post("/send_otp", std::move(otpFields), false);
     if (!otp.body.empty() && otp.isJsonObject) {
         if (otp.status == 1) {
-            txtOptinfo->text = otp.message;
+            ui::style::ShowInfo(*txtOptinfo, otp.message, true);
             Slide(OtpUI, Axis::X, 0);
         } else {
-            txtsignupinfo->text = otp.message;
+            ui::style::ShowInfo(*txtsignupinfo, otp.message, false);
         }
         services_.feedback->HudHide();
     }

@@ -62,6 +62,15 @@ engine::Text* MakeInfo(engine::Node& parent, const std::string& name, float y, f
                     engine::TextAlign::Center, false);
 }
 
+void ShowInfo(engine::Text& info, const std::string& message, bool success, bool onCard) {
+    info.text = message;
+    if (onCard) {
+        info.textColor = success ? kSuccess : kError;
+    } else {
+        info.textColor = success ? kSuccessOnDark : kErrorOnDark;
+    }
+}
+
 engine::InputField* MakeInput(engine::Node& parent, const std::string& name,
                               const std::string& placeholder, float y,
                               engine::InputField::Content content, float x, float width) {

@@ -41,6 +41,9 @@ inline constexpr engine::Color kGold{255, 193, 7, 255};
 inline constexpr engine::Color kError{211, 47, 47, 255};
 // Messages on the dark panels: a lighter red that stays readable there.
 inline constexpr engine::Color kErrorOnDark{255, 112, 102, 255};
+// Success messages: a light green on the dark panels, a deep green on the white cards.
+inline constexpr engine::Color kSuccessOnDark{129, 222, 140, 255};
+inline constexpr engine::Color kSuccess{46, 125, 50, 255};
 inline constexpr engine::Color kRed{229, 57, 53, 255};
 inline constexpr engine::Color kGreen{67, 160, 71, 255};
 inline constexpr engine::Color kYellow{253, 216, 53, 255};
@@ -62,6 +65,9 @@ engine::Text* MakeText(engine::Node& parent, const std::string& name, const std:
 // An info line for messages under a form.
 engine::Text* MakeInfo(engine::Node& parent, const std::string& name, float y, float x = kMargin,
                        float width = kContentWidth);
+// Puts a message on an info line in the colour of its outcome, so a success never reads as a
+// refusal; `onCard` for an info line on a white card.
+void ShowInfo(engine::Text& info, const std::string& message, bool success, bool onCard = false);
 engine::InputField* MakeInput(
     engine::Node& parent, const std::string& name, const std::string& placeholder, float y,
     engine::InputField::Content content = engine::InputField::Content::Standard, float x = kMargin,

@@ -1,4 +1,5 @@
 #include "title_fixture.h"
+#include "ui/menu_style.h"
 
 using namespace titletest;
 using account::GameDefaults;
@@ -151,6 +152,7 @@ TEST_F(TitleSignin, SignupSendsTrimmedFormWithPicture) {
     EXPECT_TRUE(Shown(menu->OtpUI));
     EXPECT_FALSE(Shown(menu->SignupUI));
     EXPECT_EQ(menu->txtOptinfo->text, "OTP sent to 9876543210");
+    EXPECT_EQ(menu->txtOptinfo->textColor, ui::style::kSuccessOnDark);
     EXPECT_EQ(Label(menu->btnotpresend), "RESEND (60)");
     EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-9");
     EXPECT_EQ(GameDefaults::USERID(), "100077");
@@ -165,6 +167,8 @@ TEST_F(TitleSignin, SignupSendsTrimmedFormWithPicture) {
     api->Answer("/otp_verify", Envelope(0, "Invalid OTP"));
     engine.Frame();
     EXPECT_EQ(menu->txtOptinfo->text, "Invalid OTP");
+    EXPECT_EQ(menu->txtOptinfo->textColor, ui::style::kErrorOnDark)
+        << "a refusal after a success no longer reads as one";
     menu->Action_Otp_Ok();
     api->Answer("/otp_verify", Envelope(1, "Mobile number verified", Profile(true)));
     Settle();
@@ -267,6 +271,10 @@ TEST_F(TitleSignin, PasswordChange) {
     api->Answer("/password_update", Envelope(1, "Password updated successfully"));
     engine.Frame();
     EXPECT_EQ(menu->txtChangePwsinfo->text, "Password updated successfully");
+    EXPECT_EQ(menu->txtChangePwsinfo->textColor, ui::style::kSuccess);
+    menu->Action_Change_Password();
+    EXPECT_EQ(menu->txtChangePwsinfo->text, "Details Missing");
+    EXPECT_EQ(menu->txtChangePwsinfo->textColor, ui::style::kError);
     EXPECT_EQ(menu->inpCPOldPws->Value(), "");
     EXPECT_FALSE(feedback->hudShown);
 }
