@@ -28,7 +28,24 @@ engine::Vec2 OnSquare(const core::Player& token, const core::GridElement& square
     return {c.x - size.x / 2, c.y - size.y / 2 - raise};
 }
 
+// Counts the walk of one token while it runs.
+struct WalkMark {
+    int& running;
+    explicit WalkMark(int& count) : running(count) { ++running; }
+    ~WalkMark() { --running; }
+    WalkMark(const WalkMark&) = delete;
+    WalkMark& operator=(const WalkMark&) = delete;
+};
+
 }  // namespace
+
+engine::Task OnLineGameManager::WaitForWalk(const core::Player& token) {
+    // A second move of the same token can come while its first walk is still on the way: it
+    // starts where the first ends, once that one is done, so the token is listed on one square.
+    while (walks_[static_cast<size_t>(token.PlayerID * core::kTokensPerSeat + token.MyOwnID)] > 0) {
+        co_await engine::NextFrame();
+    }
+}
 
 engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
     if (value > 6) {
@@ -62,6 +79,12 @@ engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int st
     if (start < 0 || end > core::kHomeIndex) {
         co_return;
     }
+    co_await WaitForWalk(token);
+    // Placed elsewhere by a throw request meanwhile: the server's square stands.
+    if (token.Index != end) {
+        co_return;
+    }
+    WalkMark mark(walks_[static_cast<size_t>(seat * core::kTokensPerSeat + token.MyOwnID)]);
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
     screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
     token.view->SetScale({1, 1});
@@ -134,6 +157,11 @@ engine::Task OnLineGameManager::OtherMovePlayer(core::Player& token, int seat, i
     }
     rootObject.table.users[static_cast<size_t>(seat)].tokens[static_cast<size_t>(token.MyOwnID)] =
         end;
+    co_await WaitForWalk(token);
+    if (token.Index != end) {
+        co_return;
+    }
+    WalkMark mark(walks_[static_cast<size_t>(seat * core::kTokensPerSeat + token.MyOwnID)]);
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
     screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
     token.view->SetScale({1, 1});

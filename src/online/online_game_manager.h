@@ -206,6 +206,8 @@ class OnLineGameManager {
     engine::Task OtherMovePlayerAuto(int token, int value, int seat);
     engine::Task OtherMovePlayer(core::Player& token, int seat, int start, int value);
     engine::Task KillToken(KillElements kills);
+    // Waits while another walk of the token runs.
+    engine::Task WaitForWalk(const core::Player& token);
 
     // State (names as the rest of the system knows them).
     RootObject rootObject;
@@ -334,6 +336,8 @@ class OnLineGameManager {
     // turn sees a different value and does nothing.
     uint64_t turnEpoch_ = 0;
     bool ended_ = false;
+    // Walks running per token (seat * 4 + token).
+    std::array<int, 16> walks_{};
     // A move_made of ours still waits for its answer; a move request that comes first means the
     // server refused it.
     bool moveAwaitingAnswer_ = false;

@@ -129,6 +129,28 @@ TEST_F(BoardUpdates, LateMoveAnswerAfterAResyncDoesNotWalkAgain) {
     EXPECT_EQ(gm->Model().Token(0, 0).Index, 14);
 }
 
+// Bunched or quick reports: the same token's next move comes while its first walk is on the
+// way. The walks follow one another and the token ends listed on its last square only.
+TEST_F(BoardUpdates, SecondMoveOfAWalkingTokenStartsWhereTheFirstEnds) {
+    StartMatch(2, 0, 2);
+    SetSquares(2, {10, -1, -1, -1});
+    MakeDiceRoll(2, 6);
+    server->Deliver("move_made",
+                    {{"room", kRoom}, {"player_index", 2}, {"token_index", 0}, {"dice_value", 6}});
+    engine.RunFor(0.5);
+    server->Deliver("move_made",
+                    {{"room", kRoom}, {"player_index", 2}, {"token_index", 0}, {"dice_value", 3}});
+    engine.RunFor(3);
+    core::Player& t = Token(2, 0);
+    EXPECT_EQ(t.Index, 19);
+    int listedIn = 0;
+    for (auto* sq : gm->Game[2]->Way) {
+        listedIn += static_cast<int>(std::count(sq->Players.begin(), sq->Players.end(), &t));
+    }
+    EXPECT_EQ(listedIn, 1);
+    EXPECT_EQ(t.view->Parent(), gm->Game[2]->Way[19]->node);
+}
+
 TEST_F(BoardUpdates, TokenListIsAppliedByUserNotByOrder) {
     StartMatch(4, 1, 0);
     json tokens = json::array({{{"user_id", "user3"}, {"tokens", {3, 3, -1, -1}}},
