@@ -225,7 +225,7 @@ class OnLineGameManager {
     std::vector<TokenData> tokensData;
     KillElements kills;
     GameRanks gameRanks;
-    std::vector<std::string> WinnerSprite{"1st", "2nd", "3rd"};
+    std::vector<std::string> WinnerSprite{"1st", "2nd", "3rd", "4th"};
     float yieldDelay = 0.033f;
     engine::Color TimerColor{255, 255, 255, 255};
     float minScreenX = 0;
@@ -336,6 +336,8 @@ class OnLineGameManager {
     // turn sees a different value and does nothing.
     uint64_t turnEpoch_ = 0;
     bool ended_ = false;
+    // The join was answered with a refusal.
+    bool joinRefused_ = false;
     // Walks running per token (seat * 4 + token).
     std::array<int, 16> walks_{};
     // A move_made of ours still waits for its answer; a move request that comes first means the

@@ -74,8 +74,9 @@ void OnLineGameManager::JoinTable() {
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, true); }));
     tasks_.Start([](OnLineGameManager* self) -> engine::Task {
         co_await engine::Wait(15);
-        // A seat taken and then sent to the background is not a join that timed out.
-        if (!self->hasTable) {
+        // A seat taken and then sent to the background is not a join that timed out; a refusal
+        // already shows the server's own reason, which the guard does not replace.
+        if (!self->hasTable && !self->joinRefused_) {
             self->HideHud();
             self->ShowJoinFailed("Table join time out please try again");
         }
@@ -89,8 +90,9 @@ void OnLineGameManager::JoinPublicTabel() {
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, false); }));
     tasks_.Start([](OnLineGameManager* self) -> engine::Task {
         co_await engine::Wait(15);
-        // A seat taken and then sent to the background is not a join that timed out.
-        if (!self->hasTable) {
+        // A seat taken and then sent to the background is not a join that timed out; a refusal
+        // already shows the server's own reason, which the guard does not replace.
+        if (!self->hasTable && !self->joinRefused_) {
             self->HideHud();
             self->ShowJoinFailed("Table join time out please try again");
         }
@@ -128,6 +130,7 @@ void OnLineGameManager::OnJoinAnswer(const nlohmann::json& answer, bool privateR
         return;
     }
     if (root->status == 0) {
+        joinRefused_ = true;
         HideHud();
         ShowJoinFailed(root->message);
         return;
@@ -308,7 +311,7 @@ void OnLineGameManager::MarkWon(int seat, int rank) {
     g.ISWin = true;
     panel.LeftImage->SetActive(true);
     panel.LeftImage->SetScale({1, 1});
-    size_t index = static_cast<size_t>(std::clamp(rank - 1, 0, 2));
+    size_t index = static_cast<size_t>(std::clamp(rank - 1, 0, 3));
     if (auto* badge = panel.LeftImage->Find<engine::Text>("txtBadge")) {
         badge->text = WinnerSprite[index];
     }

@@ -76,6 +76,8 @@ TEST_F(Join, RefusalAndSilenceShowTheJoinFailure) {
     EXPECT_TRUE(gm->JoinfaliedUI->Visible());
     EXPECT_EQ(gm->txtJoinfaliedInfo->text, "Room not found");
     EXPECT_FALSE(gm->ISSeated);
+    engine.RunFor(16);
+    EXPECT_EQ(gm->txtJoinfaliedInfo->text, "Room not found") << "the guard keeps the reason";
 
     gm.reset();
     server = std::make_shared<FakeServer>();
