@@ -180,6 +180,9 @@ TEST_F(BoardUpdates, LifeLostAndSeatFinished) {
     EXPECT_TRUE(gm->UIPlayer[3].LeftImage->Active());
     EXPECT_EQ(gm->UIPlayer[3].LeftImage->Find<engine::Text>("txtBadge")->text, "2nd");
     EXPECT_FALSE(gm->Game[3]->Dice->Active());
+    server->Deliver("complete_turn", {{"room", kRoom}, {"player_position", 2}, {"rank", 4}});
+    EXPECT_EQ(gm->UIPlayer[2].LeftImage->Find<engine::Text>("txtBadge")->text, "4th")
+        << "the place the server sent, not the nearest badge";
 }
 
 }  // namespace
