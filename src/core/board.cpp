@@ -77,6 +77,10 @@ void Reparent(engine::Node& node, engine::Node& newParent) {
         newParent.WorldTransform().Invert(inverse);
         moved = inverse.Apply(old->WorldTransform().Apply(local));
     }
+    if (auto* token = dynamic_cast<TokenNode*>(&node)) {
+        // The new parent's arrangement gives it its count again.
+        token->stackCount = 0;
+    }
     std::unique_ptr<engine::Node> held = old->Detach(&node);
     node.KillTweens();
     node.SetPosition(moved);
@@ -86,11 +90,41 @@ void Reparent(engine::Node& node, engine::Node& newParent) {
 SetChild::SetChild(float cellSize) {
     float u = cellSize / 72.0f;
     auto slot = [u](float x, float y, float size) { return Slot{{x * u, y * u}, size * u}; };
-    OnePlayer = {slot(0, 0, 60)};
-    TwoPlayer = {slot(-12, 0, 50), slot(12, 0, 50)};
-    ThreePlayer = {slot(-14, 10, 42), slot(14, 10, 42), slot(0, -12, 42)};
-    FourPlayer = {slot(-15, 15, 38), slot(15, 15, 38), slot(-15, -15, 38), slot(15, -15, 38)};
+    // As large as the square alone; shared, as large as the slots allow with a little overlap.
+    OnePlayer = {slot(0, 0, 72)};
+    TwoPlayer = {slot(-12, 0, 58), slot(12, 0, 58)};
+    ThreePlayer = {slot(-14, 10, 50), slot(14, 10, 50), slot(0, -12, 50)};
+    FourPlayer = {slot(-15, 15, 46), slot(15, 15, 46), slot(-15, -15, 46), slot(15, -15, 46)};
 }
+
+namespace {
+int OwnerOf(const GridElement& square, const TokenNode& token) {
+    for (const Player* p : square.Players) {
+        if (p->view == &token) {
+            return p->PlayerID;
+        }
+    }
+    return token.seat;
+}
+
+// The last of each owner's tokens to arrive is drawn over the others of that owner and carries
+// their count.
+void CountStacks(const GridElement& square, const std::vector<TokenNode*>& tokens) {
+    std::array<int, kSeats> count{};
+    std::array<TokenNode*, kSeats> top{};
+    for (TokenNode* token : tokens) {
+        token->stackCount = 0;
+        auto owner = static_cast<size_t>(std::clamp(OwnerOf(square, *token), 0, kSeats - 1));
+        ++count[owner];
+        top[owner] = token;
+    }
+    for (size_t s = 0; s < kSeats; ++s) {
+        if (top[s] != nullptr && count[s] > 1) {
+            top[s]->stackCount = count[s];
+        }
+    }
+}
+}  // namespace
 
 void SetChild::SetGridChild(GridElement& square) const {
     std::vector<TokenNode*> tokens;
@@ -109,6 +143,7 @@ void SetChild::SetGridChild(GridElement& square) const {
     if (n == 0) {
         return;
     }
+    CountStacks(square, tokens);
     if (n <= 4) {
         const std::vector<Slot>* table[] = {&OnePlayer, &TwoPlayer, &ThreePlayer, &FourPlayer};
         for (size_t k = 0; k < n; ++k) {
@@ -119,17 +154,9 @@ void SetChild::SetGridChild(GridElement& square) const {
     }
     // Five or more: one column per owner, stacked from the last arrival. The owner is the seat
     // position (PlayerID), which a rotated seat list may set apart from the seat drawn.
-    auto owner = [&square](const TokenNode* token) {
-        for (const Player* p : square.Players) {
-            if (p->view == token) {
-                return p->PlayerID;
-            }
-        }
-        return token->seat;
-    };
     std::array<int, kSeats> seen{};
     for (size_t k = n; k-- > 0;) {
-        int seat = std::clamp(owner(tokens[k]), 0, kSeats - 1);
+        int seat = std::clamp(OwnerOf(square, *tokens[k]), 0, kSeats - 1);
         const Slot& s = FourPlayer[static_cast<size_t>(seat)];
         float base = seat < 2 ? 21.0f : -21.0f;
         float y = base + 5.0f * static_cast<float>(seen[static_cast<size_t>(seat)]++);

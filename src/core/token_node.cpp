@@ -1,6 +1,8 @@
 #include "core/token_node.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/painter.h"
@@ -79,6 +81,26 @@ void TokenNode::DrawSelf(engine::Painter& painter) const {
     painter.StrokeCircle(c, r * 0.9f, engine::Color{30, 30, 30, 255}.WithAlpha(alpha), 2);
     DrawColorMark(painter, colorIndex, c, r * 0.3f,
                   engine::Color{255, 255, 255, 235}.WithAlpha(alpha));
+    if (stackCount > 1) {
+        DrawStackBadge(painter, {c.x + r * 0.62f, c.y - r * 0.62f}, r * 0.48f, alpha);
+    }
+}
+
+void TokenNode::DrawStackBadge(engine::Painter& painter, engine::Vec2 centre, float radius,
+                               float alpha) const {
+    // Upright and at least legible on screen whatever the board's turn and scale.
+    engine::Transform2D world = WorldTransform();
+    engine::Vec2 at = world.Apply(centre);
+    float scale = world.ScaleX();
+    float r = std::max(radius * scale, kMinBadgeRadius);
+    painter.SetTransform({});
+    painter.FillCircle(at, r, engine::Color{20, 22, 36, 245}.WithAlpha(alpha));
+    painter.StrokeCircle(at, r, engine::Color{255, 255, 255, 255}.WithAlpha(alpha),
+                         std::max(1.0f, r * 0.14f));
+    painter.Text(std::to_string(stackCount), {at.x - r, at.y - r, 2 * r, 2 * r}, r * 1.4f,
+                 engine::Color{255, 255, 255, 255}.WithAlpha(alpha), engine::TextAlign::Center,
+                 true);
+    painter.SetTransform(world);
 }
 
 }  // namespace core

@@ -27,11 +27,19 @@ class TokenNode : public engine::Node {
     int token;
     bool tappable = false;
     bool highlighted = false;
+    // How many tokens of this token's owner share its square, shown as a badge when above one;
+    // set by the square's arrangement on the token drawn on top of its owner's group.
+    int stackCount = 0;
     int colorIndex = 0;
     engine::Color tint{60, 170, 80, 255};
     std::string sprite;
 
+    // The smallest badge radius in screen pixels, so the count stays readable on a small window.
+    static constexpr float kMinBadgeRadius = 7;
+
   private:
+    void DrawStackBadge(engine::Painter& painter, engine::Vec2 centre, float radius,
+                        float alpha) const;
     engine::Vec2 glideFrom_;
     double glideStart_ = 0;
     double glideDuration_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -158,6 +159,30 @@ TEST_F(BoardTest, LayoutOfOneToSixTokens) {
     EXPECT_EQ(at(1), (engine::Vec2{four[2].offset.x, -11}));
     EXPECT_EQ(at(4), (engine::Vec2{four[1].offset.x, 21}));
     EXPECT_EQ(sq.Players[0]->view->Size().x, four[0].size);
+}
+
+// The top token of each owner's group on a square carries the group's count; a token that
+// leaves takes no count with it and the group it left counts again.
+TEST_F(BoardTest, StackBadgeCountsEachOwnersTokensOnTheSquare) {
+    GridElement& sq = Sq(0, 16);
+    Put(0, 0, sq);
+    board.setChild.SetGridChild(sq);
+    EXPECT_EQ(board.Token(0, 0).view->stackCount, 0) << "a lone token has no badge";
+    Put(0, 1, sq);
+    Put(2, 0, sq);
+    Put(0, 2, sq);
+    board.setChild.SetGridChild(sq);
+    EXPECT_EQ(board.Token(0, 0).view->stackCount, 0);
+    EXPECT_EQ(board.Token(0, 1).view->stackCount, 0);
+    EXPECT_EQ(board.Token(0, 2).view->stackCount, 3) << "the last of seat 0 to arrive";
+    EXPECT_EQ(board.Token(2, 0).view->stackCount, 0) << "a single token of another seat";
+
+    Player& leaving = board.Token(0, 2);
+    sq.Players.erase(std::find(sq.Players.begin(), sq.Players.end(), &leaving));
+    Reparent(*leaving.view, *board.TopUI);
+    board.setChild.SetGridChild(sq);
+    EXPECT_EQ(leaving.view->stackCount, 0);
+    EXPECT_EQ(board.Token(0, 1).view->stackCount, 2);
 }
 
 // A token picture built in another library reports its type name from that library's copy of the
