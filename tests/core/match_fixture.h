@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_manager.h"
+#include "core/token_node.h"
 #include "engine/engine.h"
 #include "engine/trace.h"
 
