@@ -20,26 +20,6 @@ namespace core {
 
 namespace {
 GameManager* current = nullptr;
-constexpr float kBoardTop = 420;
-constexpr float kCell = 72;
-
-engine::Node* MakeRoot(engine::Node& parent) {
-    auto* root = parent.Add<engine::Node>("GameManager");
-    root->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
-    root->SetColor({24, 30, 52, 255});
-    return root;
-}
-
-engine::Node* MakeBoardLayer(engine::Node& root) {
-    // The board art goes first, so it is drawn under the squares and tokens.
-    auto* art = root.Add<engine::Node>("GameBoard");
-    art->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
-    auto* layer = root.Add<engine::Node>("BoardLayer");
-    layer->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
-    // Move hints go under the squares, so the tokens stay drawn over their own lines.
-    layer->Add<engine::Node>("Hints")->SetSize(layer->Size());
-    return layer;
-}
 }  // namespace
 
 GameManager::Options GameManager::Options::FromSettings() {
@@ -53,10 +33,11 @@ GameManager::Options GameManager::Options::FromSettings() {
 GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options options)
     : engine_(engine),
       model_(options.noOfPlayer, DiceSource(options.seed, options.scriptedDice)),
-      root_(MakeRoot(parent)),
-      boardLayer_(MakeBoardLayer(*root_)),
-      board_(std::make_unique<Board>(*boardLayer_, kCell, model_)),
-      Game(board_->Game),
+      screen_(engine, parent, "GameManager",
+              {[this](int v) { Action_DButton_Move(v); }, [this] { Action_Exit_Yes(); },
+               [this] { Action_Close_Exit(); }},
+              &model_),
+      Game(screen_.board->Game),
       CurrentTurn(model_.CurrentTurn),
       DiceArray(model_.DiceArray),
       DICECOUNTER(model_.DICECOUNTER),
@@ -65,6 +46,20 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
       Winner(model_.Winner),
       TestingDice(model_.Dice().TestingDice),
       ExpactedDice(model_.Dice().ExpactedDice),
+      UIPlayer(screen_.UIPlayer),
+      turnTimer(screen_.turnTimer),
+      playerImages(screen_.playerImages),
+      popup(screen_.popup),
+      ValueSelectionPanel(popup.ValueSelectionPanel),
+      valueSelectionContainer(popup.valueSelectionContainer),
+      leftHandle(popup.leftHandle),
+      rightHandle(popup.rightHandle),
+      dbuttons(popup.dbuttons),
+      dbuttonValues(popup.dbuttonValues),
+      GameBoard(screen_.GameBoard),
+      ExitUI(screen_.ExitUI),
+      winLoss(screen_.winLoss.get()),
+      TopUI(screen_.board->TopUI),
       options_(std::move(options)),
       cosmetic_(static_cast<std::minstd_rand::result_type>(
           options_.cosmeticSeed != 0 ? options_.cosmeticSeed
@@ -81,19 +76,10 @@ GameManager::GameManager(engine::Engine& engine, engine::Node& parent, Options o
             trace.Write(e.Name(), e.Fields());
         }
     });
-    TopUI = board_->TopUI;
-    GameBoard = root_->Find("GameBoard");
     minScreenX = 0;
     maxScreenX = engine::Engine::kDesignWidth;
     playerscolors = PlayerColor::Defaults();
-    playerImages.resize(kSeats);
-    for (int s = 0; s < kSeats; ++s) {
-        for (int k = 0; k < kTokensPerSeat; ++k) {
-            playerImages[static_cast<size_t>(s)].image[static_cast<size_t>(k)] =
-                board_->Token(s, k).view;
-        }
-    }
-    BuildView(*root_);
+    BuildView(*screen_.root);
     if (options_.autoStart) {
         StartMatch();
     }
@@ -104,9 +90,6 @@ GameManager::~GameManager() {
     tasks_.StopAll();
     if (current == this) {
         current = nullptr;
-    }
-    if (root_ != nullptr && root_->Parent() != nullptr) {
-        root_->Parent()->DestroyChild(root_);
     }
 }
 
@@ -225,7 +208,7 @@ bool GameManager::WinCheck() {
         }
         seat->Dice->SetInteractable(false);
     }
-    HideValuePopup();
+    popup.Hide();
     // No countdown is left to tick for.
     sound_->TimerSoundoff();
     if (options_.mode == LOCAL && !Winner.empty()) {
@@ -265,35 +248,7 @@ void GameManager::CloseReminingDice(int value, int seat) {
 
 void GameManager::SetColors() {
     MYCOLORID = options_.localColor;
-    std::vector<PlayerColor> colors = PlayerColor::Defaults();
-    int turns = ((MYCOLORID % 4) + 4) % 4;
-    std::rotate(colors.begin(), colors.begin() + turns, colors.end());
-    playerscolors = colors;
-    for (int k = 0; k < kSeats; ++k) {
-        const PlayerColor& c = playerscolors[static_cast<size_t>(k)];
-        for (TokenNode* token : playerImages[static_cast<size_t>(k)].image) {
-            token->sprite = c.PlayerCoucki;
-            token->tint = c.tint;
-            token->colorIndex = c.colorIndex;
-        }
-        PlayerUI& panel = UIPlayer[static_cast<size_t>(k)];
-        panel.profileboard->sprite = c.PlayerBoard;
-        panel.DiceAni = c.DiceAni;
-        panel.DiceVal = c.DiceVal;
-        panel.DiceImage->sprite = c.DiceDefault;
-        panel.DefaultDiceSprite = c.DiceDefault;
-        panel.DiceImage->tint = c.tint;
-        panel.tint = c.tint;
-        panel.colorIndex = c.colorIndex;
-        panel.profilering->tint = c.tint;
-        panel.txtPlayerName->textColor = c.Playernamecolor;
-        for (DiceIcon* icon : panel.imgDiceHistory) {
-            icon->tint = c.tint;
-        }
-    }
-    // Counter-clockwise on screen, so the local colour's corner comes to the bottom-left.
-    bool known = MYCOLORID >= 0 && MYCOLORID <= 3;
-    GameBoard->SetRotation(known ? -90.0f * static_cast<float>(MYCOLORID) : 0.0f);
+    playerscolors = screen_.DealColors(MYCOLORID);
 }
 
 void GameManager::SetMySeat() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/board.h"
 #include "core/game_speed.h"
 #include "core/match_model.h"
+#include "core/match_screen.h"
 #include "core/match_settings.h"
 #include "core/player_ui.h"
 #include "engine/subscription.h"
@@ -29,8 +29,6 @@ class SoundManager;
 
 namespace core {
 
-class WinLossScreen;
-
 // How each seat is played when no person plays it.
 enum class SeatPolicy { Person, Computer, Random };
 
@@ -42,13 +40,13 @@ enum class SeatPolicy { Person, Computer, Random };
 // start, turns and the end of the match (game_manager.cpp), rolling and offering moves
 // (game_manager_dice.cpp), choosing and walking tokens (game_manager_moves.cpp), the countdown,
 // timeouts and skips (game_manager_timer.cpp), the computer's turns (game_manager_ai.cpp) and the
-// widgets and drawing (game_manager_view.cpp).
+// controls and drawing of its own (game_manager_view.cpp). The board, the seat panels, the value
+// popup, the exit question and the results are the MatchScreen the online match shows too; the
+// fields that name them (UIPlayer, dbuttons, ...) are views of it.
 class GameManager {
     engine::Engine& engine_;
     MatchModel model_;
-    engine::Node* root_ = nullptr;
-    engine::Node* boardLayer_ = nullptr;
-    std::unique_ptr<Board> board_;
+    MatchScreen screen_;
 
   public:
     struct Options {
@@ -141,13 +139,13 @@ class GameManager {
 
     MatchModel& Model() { return model_; }
     // The board and its seat records.
-    Board& GetBoard() { return *board_; }
+    Board& GetBoard() { return *screen_.board; }
     std::vector<GameElements*>& Game;
     bool IsCanKill(int seat, const GridElement& square) const {
-        return board_->IsCanKill(seat, square);
+        return screen_.board->IsCanKill(seat, square);
     }
     int RemoveIndex(const GridElement& square, int seat) const {
-        return board_->RemoveIndex(square, seat);
+        return screen_.board->RemoveIndex(square, seat);
     }
     static bool ISAtCheckPoint(int index) { return core::ISAtCheckPoint(index); }
 
@@ -161,36 +159,39 @@ class GameManager {
     bool& TestingDice;
     int& ExpactedDice;
 
-    std::vector<PlayerUI> UIPlayer;
-    TurnTimer turnTimer;
+    // Views of the screen.
+    std::vector<PlayerUI>& UIPlayer;
+    TurnTimer& turnTimer;
+    std::vector<PlayerImage>& playerImages;
+    ValuePopup& popup;
+    engine::Node*& ValueSelectionPanel;
+    engine::Node*& valueSelectionContainer;
+    engine::Node*& leftHandle;
+    engine::Node*& rightHandle;
+    std::array<engine::Button*, 3>& dbuttons;
+    std::array<int, 3>& dbuttonValues;
+    engine::Node*& GameBoard;
+    engine::Node*& ExitUI;
+    WinLossScreen* winLoss = nullptr;
+    engine::Node* TopUI = nullptr;
+
     int LOCALPLAYERID = 0;
     bool MoveInProgress = false;
     int UIActivatedPlayer = 0;
     float yieldDelay = 0.033f;
-    engine::Node* ValueSelectionPanel = nullptr;
-    engine::Node* valueSelectionContainer = nullptr;
-    engine::Node* leftHandle = nullptr;
-    engine::Node* rightHandle = nullptr;
-    std::array<engine::Button*, 3> dbuttons{};
-    std::array<int, 3> dbuttonValues{};
     float minScreenX = 0;
     float maxScreenX = 0;
-    engine::Node* TopUI = nullptr;
-    engine::Node* GameBoard = nullptr;
     std::vector<std::string> WinnerSprite{"1st", "2nd", "3rd"};
-    engine::Node* ExitUI = nullptr;
     engine::Button* btnSkip = nullptr;
     engine::Button* btnBack = nullptr;
     std::vector<PlayerColor> playerscolors;
-    std::vector<PlayerImage> playerImages;
     static inline int MYCOLORID = 0;
-    std::unique_ptr<WinLossScreen> winLoss;
     // One hint line per highlighted token on the board: the centres of the squares it would
     // cross, in board-layer coordinates.
     std::vector<std::vector<engine::Vec2>> hints;
 
     engine::TaskScope& Tasks() { return tasks_; }
-    engine::Node& Root() { return *root_; }
+    engine::Node& Root() { return *screen_.root; }
     const Options& GetOptions() const { return options_; }
 
   private:
@@ -207,9 +208,7 @@ class GameManager {
     void DrawHints(engine::Painter& painter) const;
     void HighlightMovable(int seat, const std::vector<int>& tokens, int value, bool withHints);
     void DeactivateSeat(int seat);
-    void HideValuePopup();
     void OpenValuePopup(int token);
-    void KeepPopupOnScreen();
     void ShowDiceFace(int seat, int value);
     void HideHistory(int seat);
     void StartRollAnimation(int seat);
@@ -217,10 +216,10 @@ class GameManager {
     engine::Task EnterToken(Player& token, int seat);
     engine::Task WalkToken(MoveResult move, bool computer);
     engine::Task CaptureOn(const MoveResult& move, bool computer);
+    // After a move has landed: the seat plays on with a value still held, else the turn passes.
+    void PlayOnOrPass(int seat);
     engine::Task AutoplayStep();
     void PokeAutoplay();
-    void PlaceOnSquare(Player& token, GridElement& square);
-    void TakeOffSquare(Player& token, GridElement& square);
     sound::SoundManager* Sound() const { return sound_; }
 
     Options options_;

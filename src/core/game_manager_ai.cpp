@@ -93,7 +93,7 @@ engine::Task GameManager::AIMovePlayer(int token, int value) {
     if (!move.moved) {
         co_return;
     }
-    Player& p = board_->Token(seat, token);
+    Player& p = screen_.board->Token(seat, token);
     if (move.from < 0) {
         co_await EnterToken(p, seat);
         spdlog::debug("AIMovePlayer removed");

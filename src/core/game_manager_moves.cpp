@@ -31,7 +31,7 @@ void GameManager::Action_MovePlayer(int token) {
     if (DiceArray.size() == 1) {
         int v = DiceArray.front();
         DeactivateSeat(CurrentTurn);
-        HideValuePopup();
+        popup.Hide();
         model_.SpendValue(v);
         tasks_.Start(MovePlayerAuto(token, v));
         CloseReminingDice(v, CurrentTurn);
@@ -39,56 +39,13 @@ void GameManager::Action_MovePlayer(int token) {
 }
 
 void GameManager::OpenValuePopup(int token) {
-    Player& p = board_->Token(CurrentTurn, token);
-    engine::Rect tokenBox = p.view->WorldBounds();
-    // As wide as the buttons it shows, the edge markers at its ends.
-    size_t shown = std::min(DiceArray.size(), dbuttons.size());
-    float width = 15 + 105 * static_cast<float>(shown);
-    ValueSelectionPanel->SetSize({width, ValueSelectionPanel->Size().y});
-    valueSelectionContainer->SetSize({width, valueSelectionContainer->Size().y});
-    rightHandle->SetPosition({width - 1, 0});
-    engine::Vec2 size = ValueSelectionPanel->Size();
-    ValueSelectionPanel->SetPosition(
-        {tokenBox.Center().x - size.x / 2, tokenBox.y - size.y - 0.3f * 100.0f});
-    for (size_t i = 0; i < dbuttons.size(); ++i) {
-        engine::Button* b = dbuttons[i];
-        if (i < DiceArray.size()) {
-            int v = DiceArray[i];
-            dbuttonValues[i] = v;
-            b->SetLabel(std::to_string(v));
-            b->SetInteractable(model_.Token(CurrentTurn, token).IsWalk(v));
-            b->SetActive(true);
-        } else {
-            b->SetActive(false);
-        }
-    }
-    ValueSelectionPanel->SetActive(true);
+    popup.Open(screen_.board->Token(CurrentTurn, token), model_.Token(CurrentTurn, token),
+               DiceArray);
     tasks_.Start([](GameManager* self) -> engine::Task {
         co_await engine::NextFrame();
-        self->KeepPopupOnScreen();
+        self->popup.KeepOnScreen(self->minScreenX, self->maxScreenX);
     }(this));
     PokeAutoplay();
-}
-
-void GameManager::KeepPopupOnScreen() {
-    valueSelectionContainer->SetPosition({0, 30});
-    float left = leftHandle->WorldBounds().x;
-    if (left < minScreenX) {
-        engine::Vec2 p = valueSelectionContainer->Position();
-        valueSelectionContainer->SetPosition({p.x + (minScreenX - left), p.y});
-    }
-    float right = rightHandle->WorldBounds().x;
-    if (right > maxScreenX) {
-        engine::Vec2 p = valueSelectionContainer->Position();
-        valueSelectionContainer->SetPosition({p.x - (right - maxScreenX), p.y});
-    }
-}
-
-void GameManager::HideValuePopup() {
-    for (engine::Button* b : dbuttons) {
-        b->SetActive(false);
-    }
-    ValueSelectionPanel->SetActive(false);
 }
 
 void GameManager::Action_DButton_Move(int value) {
@@ -97,28 +54,11 @@ void GameManager::Action_DButton_Move(int value) {
         !model_.Token(CurrentTurn, UIActivatedPlayer).IsWalk(value)) {
         return;
     }
-    HideValuePopup();
+    popup.Hide();
     DeactivateSeat(CurrentTurn);
     model_.SpendValue(value);
     tasks_.Start(MovePlayerAuto(UIActivatedPlayer, value));
     CloseReminingDice(value, CurrentTurn);
-}
-
-void GameManager::PlaceOnSquare(Player& token, GridElement& square) {
-    square.Players.push_back(&token);
-    Reparent(*token.view, *square.node);
-    board_->setChild.SetGridChild(square);
-}
-
-void GameManager::TakeOffSquare(Player& token, GridElement& square) {
-    auto it = std::find(square.Players.begin(), square.Players.end(), &token);
-    if (it != square.Players.end()) {
-        square.Players.erase(it);
-    }
-    Reparent(*token.view, *TopUI);
-    board_->setChild.SetGridChild(square);
-    float s = board_->setChild.SingleSize();
-    token.view->SetSize({s, s});
 }
 
 engine::Task GameManager::EnterToken(Player& token, int seat) {
@@ -132,7 +72,7 @@ engine::Task GameManager::EnterToken(Player& token, int seat) {
     token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, Pace(1.0));
     co_await engine::Wait(Pace(1));
     Reparent(*token.view, *start.node);
-    board_->setChild.SetGridChild(start);
+    screen_.board->setChild.SetGridChild(start);
     token.IsActive = true;
     token.Index = 0;
     co_await engine::Wait(Pace(0.1));
@@ -144,9 +84,9 @@ engine::Task GameManager::CaptureOn(const MoveResult& move, bool computer) {
         sound_->PlayOhNo();
     }
     sound_->PlayPlayerKill();
-    Player& victim = board_->Token(move.captured->seat, move.captured->token);
+    Player& victim = screen_.board->Token(move.captured->seat, move.captured->token);
     GameElements& owner = *Game[static_cast<size_t>(victim.PlayerID)];
-    TakeOffSquare(victim, *owner.Way[static_cast<size_t>(move.capturedFrom)]);
+    screen_.TakeOffSquare(victim, *owner.Way[static_cast<size_t>(move.capturedFrom)]);
     engine::Vec2 size = victim.view->Size();
     for (int i = move.capturedFrom; i >= 0; --i) {
         engine::Vec2 c = owner.Way[static_cast<size_t>(i)]->Center();
@@ -161,9 +101,9 @@ engine::Task GameManager::CaptureOn(const MoveResult& move, bool computer) {
 engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
     MoveInProgress = true;
     int seat = move.seat;
-    Player& token = board_->Token(seat, move.token);
+    Player& token = screen_.board->Token(seat, move.token);
     GameElements& g = *Game[static_cast<size_t>(seat)];
-    TakeOffSquare(token, *g.Way[static_cast<size_t>(move.from)]);
+    screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(move.from)]);
     token.view->SetScale({1, 1});
     engine::Vec2 size = token.view->Size();
     for (int i = move.from; i <= move.to; ++i) {
@@ -173,7 +113,7 @@ engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
         co_await engine::Wait(Pace(0.12));
     }
     co_await engine::NextFrame();
-    PlaceOnSquare(token, *g.Way[static_cast<size_t>(move.to)]);
+    screen_.PlaceOnSquare(token, *g.Way[static_cast<size_t>(move.to)]);
     if (move.captured) {
         co_await CaptureOn(move, computer);
     }
@@ -198,6 +138,10 @@ engine::Task GameManager::MovePlayer(MoveResult move) {
         tasks_.Stop(timerHandle_);
         co_return;
     }
+    PlayOnOrPass(seat);
+}
+
+void GameManager::PlayOnOrPass(int seat) {
     if (AnyHeldValueWalkable(seat)) {
         spdlog::debug("More Dice");
         tasks_.Start(DiceAction(seat, true));
@@ -209,18 +153,13 @@ engine::Task GameManager::MovePlayer(MoveResult move) {
 engine::Task GameManager::MovePlayerAuto(int token, int value) {
     int seat = CurrentTurn;
     MoveResult move = model_.ApplyMove(seat, token, value);
-    Player& p = board_->Token(seat, token);
+    Player& p = screen_.board->Token(seat, token);
     if (move.moved && move.from < 0) {
         co_await EnterToken(p, seat);
         if (timeoutPending_) {
             co_return;
         }
-        if (AnyHeldValueWalkable(seat)) {
-            spdlog::debug("More Dice");
-            tasks_.Start(DiceAction(seat, true));
-        } else {
-            GetActiveTurn();
-        }
+        PlayOnOrPass(seat);
     } else if (move.moved) {
         p.Index = move.to;
         co_await MovePlayer(move);

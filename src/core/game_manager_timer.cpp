@@ -49,7 +49,7 @@ void GameManager::Action_Skip() {
 
 void GameManager::TimeoutOrSkip(int seat, bool skip) {
     DeactivateSeat(seat);
-    HideValuePopup();
+    popup.Hide();
     if (model_.TimeoutOrSkip(seat, skip)) {
         Retire(seat);
     } else {
@@ -71,7 +71,7 @@ void GameManager::Retire(int seat) {
     for (Player& p : g.Player) {
         p.view->SetActive(false);
         if (p.Index >= 0) {
-            TakeOffSquare(p, *g.Way[static_cast<size_t>(p.Index)]);
+            screen_.TakeOffSquare(p, *g.Way[static_cast<size_t>(p.Index)]);
         }
     }
     UIPlayer[static_cast<size_t>(seat)].LeftImage->SetActive(true);

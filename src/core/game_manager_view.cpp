@@ -1,13 +1,11 @@
 #include <cmath>
 
-#include "core/board_art.h"
 #include "core/dice_node.h"
 #include "core/game_manager.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
 #include "engine/engine.h"
-#include "engine/image.h"
 #include "engine/input.h"
 #include "engine/painter.h"
 #include "engine/text.h"
@@ -16,15 +14,6 @@
 namespace core {
 
 namespace {
-engine::Button* AddButton(engine::Node& parent, const char* name, const char* label,
-                          const char* action, engine::Rect rect) {
-    auto* b = parent.Add<engine::Button>(name, label);
-    b->action = action;
-    b->SetRect(rect);
-    b->cornerRadius = 24;
-    return b;
-}
-
 // Catmull-Rom through the points, as a polyline.
 std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& pts) {
     if (pts.size() < 3) {
@@ -53,33 +42,13 @@ std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& pts) {
 }  // namespace
 
 void GameManager::BuildView(engine::Node& root) {
-    GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
-        DrawBoardArt(painter, node.Size(), board_->CellSize());
-    };
-    boardLayer_->Find("Hints")->onDraw = [this](engine::Painter& painter, const engine::Node&) {
-        DrawHints(painter);
-    };
-
-    const engine::Rect rects[kSeats] = {
-        {20, 1530, 510, 210}, {20, 180, 510, 210}, {550, 180, 510, 210}, {550, 1530, 510, 210}};
+    screen_.boardLayer->Find("Hints")->onDraw = [this](engine::Painter& painter,
+                                                       const engine::Node&) { DrawHints(painter); };
+    Board& board = *screen_.board;
     for (int s = 0; s < kSeats; ++s) {
-        UIPlayer.push_back(PlayerUI::Build(root, s, rects[s], s >= 2));
-        PlayerUI& panel = UIPlayer.back();
-        Game[static_cast<size_t>(s)]->Dice = panel.DiceImage;
-        // No die is thrown before the first turn shows the die of its seat.
-        panel.DiceImage->SetActive(false);
-        panel.DiceImage->SetInteractable(false);
-        Game[static_cast<size_t>(s)]->EmojiPos = panel.ProfilePic;
-        turnTimer.images.push_back(panel.profileboard);
-        panel.profileboard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
-            auto* frame = static_cast<const engine::Image*>(&node);
-            engine::Color c = turnTimer.ColorOf(frame, engine_.Now());
-            painter.StrokeRect(node.LocalRect(), c, frame == turnTimer.image ? 8.0f : 3.0f, 26);
-        };
-        panel.profilebg->cornerRadius = 26;
         for (int k = 0; k < kTokensPerSeat; ++k) {
-            board_->Token(s, k).view->onClick = [this, s, k] {
-                if (s == CurrentTurn && board_->Token(s, k).view->tappable) {
+            board.Token(s, k).view->onClick = [this, s, k] {
+                if (s == CurrentTurn && screen_.board->Token(s, k).view->tappable) {
                     Action_MovePlayer(k);
                 }
             };
@@ -93,7 +62,7 @@ void GameManager::BuildView(engine::Node& root) {
     }
 
     // The board's own notices, drawn over the tokens at the board's centre.
-    auto* notice = boardLayer_->Add<engine::Node>("NoticePanel");
+    auto* notice = screen_.boardLayer->Add<engine::Node>("NoticePanel");
     notice->SetRect({290, 480, 500, 120});
     notice->SetColor({0, 0, 0, 190});
     notice->cornerRadius = 30;
@@ -103,51 +72,15 @@ void GameManager::BuildView(engine::Node& root) {
     txtNotice_->fontSize = 56;
     txtNotice_->bold = true;
 
-    btnSkip = AddButton(root, "btnSkip", "Skip", "Action_Skip", {400, 1780, 280, 100});
+    btnSkip = AddBoardButton(root, "btnSkip", "Skip", "Action_Skip", {400, 1780, 280, 100});
     btnSkip->onClick = [this] { Action_Skip(); };
-    btnBack = AddButton(root, "btnBack", "Back", "Action_Back", {20, 40, 200, 100});
+    btnBack = AddBoardButton(root, "btnBack", "Back", "Action_Back", {20, 40, 200, 100});
     btnBack->onClick = [this] { Action_Back(); };
-    auto* exitButton = AddButton(root, "btnExit", "Exit", "Action_Open_Exit", {860, 40, 200, 100});
+    auto* exitButton =
+        AddBoardButton(root, "btnExit", "Exit", "Action_Open_Exit", {860, 40, 200, 100});
     exitButton->onClick = [this] { Action_Open_Exit(); };
-
-    ValueSelectionPanel = root.Add<engine::Node>("ValueSelectionPanel");
-    ValueSelectionPanel->SetSize({330, 130});
-    ValueSelectionPanel->SetActive(false);
-    valueSelectionContainer = ValueSelectionPanel->Add<engine::Node>("valueSelectionContainer");
-    valueSelectionContainer->SetRect({0, 30, 330, 110});
-    valueSelectionContainer->SetColor({20, 20, 30, 230});
-    valueSelectionContainer->cornerRadius = 26;
-    leftHandle = valueSelectionContainer->Add<engine::Node>("leftHandle");
-    leftHandle->SetRect({0, 0, 1, 1});
-    rightHandle = valueSelectionContainer->Add<engine::Node>("rightHandle");
-    rightHandle->SetRect({329, 0, 1, 1});
-    for (size_t i = 0; i < dbuttons.size(); ++i) {
-        auto* b = AddButton(*valueSelectionContainer, ("dbutton_" + std::to_string(i)).c_str(), "",
-                            "Action_DButton_Move", {15 + 105 * static_cast<float>(i), 10, 90, 90});
-        b->onClick = [this, i] { Action_DButton_Move(dbuttonValues[i]); };
-        dbuttons[i] = b;
-    }
-
-    ExitUI = root.Add<engine::Node>("ExitUI");
-    ExitUI->SetSize(root.Size());
-    ExitUI->SetColor({0, 0, 0, 160});
-    ExitUI->blocksPointer = true;
-    ExitUI->SetActive(false);
-    auto* dialog = ExitUI->Add<engine::Node>("dialog");
-    dialog->SetRect({140, 720, 800, 420});
-    dialog->SetColor({40, 46, 80, 255});
-    dialog->cornerRadius = 30;
-    auto* question = dialog->Add<engine::Text>("txtQuestion", "Do you want to leave the match?");
-    question->SetRect({0, 60, 800, 100});
-    question->fontSize = 44;
-    AddButton(*dialog, "btnYes", "Yes", "Action_Exit_Yes", {100, 250, 260, 110})->onClick = [this] {
-        Action_Exit_Yes();
-    };
-    AddButton(*dialog, "btnNo", "No", "Action_Close_Exit", {440, 250, 260, 110})->onClick = [this] {
-        Action_Close_Exit();
-    };
-
-    winLoss = std::make_unique<WinLossScreen>(root);
+    // The buttons stay under the popup, the exit question and the results.
+    screen_.RaiseOverlays();
     winLoss->onLeave = [this] { Action_Back(); };
 
     backHandler_ = engine_.GetInput().PushBackHandler([this] {
@@ -175,7 +108,7 @@ void GameManager::OnKey(int keyCode) {
     if (digit < 1 || digit > 9) {
         return;
     }
-    if (ValueSelectionPanel->Active()) {
+    if (popup.Showing()) {
         for (size_t i = 0; i < dbuttons.size(); ++i) {
             if (dbuttons[i]->Visible() && dbuttons[i]->Interactable() &&
                 dbuttonValues[i] == digit) {
@@ -185,7 +118,7 @@ void GameManager::OnKey(int keyCode) {
         }
         return;
     }
-    if (digit <= kTokensPerSeat && board_->Token(CurrentTurn, digit - 1).view->tappable) {
+    if (digit <= kTokensPerSeat && screen_.board->Token(CurrentTurn, digit - 1).view->tappable) {
         Action_MovePlayer(digit - 1);
     }
 }
@@ -203,7 +136,7 @@ engine::Task GameManager::AutoplayStep() {
         co_return;
     }
     engine::Input& input = engine_.GetInput();
-    if (ValueSelectionPanel->Active()) {
+    if (popup.Showing()) {
         for (engine::Button* b : dbuttons) {
             if (b->Visible() && b->Interactable()) {
                 input.Tap(*b);

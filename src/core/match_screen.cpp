@@ -97,7 +97,7 @@ bool ValuePopup::Showing() const {
 }
 
 MatchScreen::MatchScreen(engine::Engine& engine, engine::Node& parent, const std::string& name,
-                         Actions actions)
+                         Actions actions, MatchModel* model)
     : engine_(engine) {
     root = parent.Add<engine::Node>(name);
     root->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
@@ -109,7 +109,8 @@ MatchScreen::MatchScreen(engine::Engine& engine, engine::Node& parent, const std
     boardLayer->SetRect({0, kBoardTop, 15 * kCell, 15 * kCell});
     // Move hints go under the squares, so the tokens stay drawn over their own lines.
     boardLayer->Add<engine::Node>("Hints")->SetSize(boardLayer->Size());
-    board = std::make_unique<Board>(*boardLayer, kCell);
+    board = model != nullptr ? std::make_unique<Board>(*boardLayer, kCell, *model)
+                             : std::make_unique<Board>(*boardLayer, kCell);
     GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
         DrawBoardArt(painter, node.Size(), board->CellSize());
     };
@@ -196,6 +197,12 @@ std::vector<PlayerColor> MatchScreen::DealColors(int colorId) {
     bool known = colorId >= 0 && colorId <= 3;
     GameBoard->SetRotation(known ? -90.0f * static_cast<float>(colorId) : 0.0f);
     return colors;
+}
+
+void MatchScreen::RaiseOverlays() {
+    popup.ValueSelectionPanel->MoveToFront();
+    ExitUI->MoveToFront();
+    winLoss->root->MoveToFront();
 }
 
 void MatchScreen::PlaceOnSquare(Player& token, GridElement& square) {

@@ -65,9 +65,10 @@ struct MatchScreen {
         std::function<void()> onExitYes;
         std::function<void()> onExitNo;
     };
-    // Builds everything under a new node `name` of `parent`.
+    // Builds everything under a new node `name` of `parent`. With a `model` the board's seat
+    // records show that model's seats; without one the board keeps seat records of its own.
     MatchScreen(engine::Engine& engine, engine::Node& parent, const std::string& name,
-                Actions actions);
+                Actions actions, MatchModel* model = nullptr);
     ~MatchScreen();
     MatchScreen(const MatchScreen&) = delete;
     MatchScreen& operator=(const MatchScreen&) = delete;
@@ -76,6 +77,10 @@ struct MatchScreen {
     // turns the board picture so the colour's yard lies at corner 0. Returns the colour list
     // as dealt.
     std::vector<PlayerColor> DealColors(int colorId);
+
+    // Puts the value popup, the exit question and the results back over everything, for
+    // controls a controller has added to `root` after the screen was built.
+    void RaiseOverlays();
 
     // A token joins a square's list and is drawn on it.
     void PlaceOnSquare(Player& token, GridElement& square);

@@ -902,6 +902,24 @@ namespace {
 
 // The exit question holds the match: neither the countdown nor the computer moves while it is
 // open, and both go on from where they were when it closes.
+TEST_F(MatchFlow, TheExitQuestionAndTheResultsCoverTheMatchButtons) {
+    Start(Opts(AIMODE, 2));
+    RunToFirstTurn();
+    engine::Input& input = engine.GetInput();
+    std::vector<engine::Node*> buttons = {gm->btnSkip, gm->btnBack, gm->Root().Find("btnExit")};
+    for (engine::Node* b : buttons) {
+        ASSERT_EQ(input.HitTest(b->WorldBounds().Center()), b) << b->Name();
+    }
+    for (engine::Node* cover : {gm->ExitUI, gm->winLoss->root}) {
+        cover->SetActive(true);
+        for (engine::Node* b : buttons) {
+            EXPECT_NE(input.HitTest(b->WorldBounds().Center()), b)
+                << b->Name() << " pressed through " << cover->Name();
+        }
+        cover->SetActive(false);
+    }
+}
+
 TEST_F(MatchFlow, TheExitQuestionPausesTheCountdownAndTheComputer) {
     Start(Opts(AIMODE, 2, {4, 3}));
     RunToFirstTurn();
