@@ -45,6 +45,16 @@ int RunHeadless(engine::Engine& engine, const Options& options) {
         hooks.screenshot = [&engine](const std::string& path) {
             return desktop::RenderToPng(engine, path);
         };
+        // No window: the app's pause and focus notifications, as the window's changes give them.
+        hooks.window = [&engine](const std::string& change) {
+            if (change == "minimize" || change == "hide") {
+                engine.NotifyPause(true);
+            } else if (change == "restore" || change == "show") {
+                engine.NotifyPause(false);
+            } else {
+                engine.NotifyFocus(change == "focus");
+            }
+        };
         ScriptDriver driver(engine, std::move(hooks), std::cout);
         return RunScript(driver, options.script, !options.virtualTime);
     }

@@ -30,7 +30,8 @@ engine::Key KeyNamed(const std::string& name) {
         {"space", engine::Key::Space}, {"backspace", engine::Key::Backspace},
         {"tab", engine::Key::Tab},     {"up", engine::Key::Up},
         {"down", engine::Key::Down},   {"left", engine::Key::Left},
-        {"right", engine::Key::Right}};
+        {"right", engine::Key::Right}, {"m", engine::Key::M},
+        {"n", engine::Key::N}};
     for (const auto& [keyName, key] : keys) {
         if (name == keyName) {
             return key;
@@ -170,6 +171,14 @@ bool ScriptDriver::Run(const ScriptStep& step) {
     }
     if (v == "web") {
         return Web(step);
+    }
+    if (v == "window") {
+        if (!hooks_.window) {
+            return Fail(step, "window changes are not available in this mode");
+        }
+        hooks_.window(step.args[0]);
+        StepFrame();
+        return true;
     }
     if (v == "quit") {
         quit_ = true;

@@ -28,6 +28,9 @@ class ScriptDriver {
         std::function<void(double limit)> frame;
         // Writes a picture of the screen; empty makes `screenshot` fail.
         std::function<bool(const std::string& path)> screenshot;
+        // Does a `window` change (minimize, restore, hide, show, focus, blur); empty makes
+        // `window` fail.
+        std::function<void(const std::string& change)> window;
     };
     static constexpr double kDefaultUntilSeconds = 10;
 

@@ -8,8 +8,9 @@ namespace app {
 
 namespace {
 
-constexpr std::array kKeys = {"back", "enter", "space", "backspace", "tab",
-                              "up",   "down",  "left",  "right"};
+constexpr std::array kKeys = {"back", "enter", "space", "backspace", "tab", "up",
+                              "down", "left",  "right", "m",         "n"};
+constexpr std::array kWindowChanges = {"minimize", "restore", "hide", "show", "focus", "blur"};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -186,10 +187,20 @@ ParsedLine ParseScriptLine(std::string_view text, int line) {
         }
     } else if (v == "key") {
         if (!word()) {
-            return missing("key back|enter|space|backspace|tab|up|down|left|right|0-9");
+            return missing("key back|enter|space|backspace|tab|up|down|left|right|m|n|0-9");
         }
         if (!IsScriptKey(args[0])) {
             return Fail("key: unknown key \"" + args[0] + "\"");
+        }
+    } else if (v == "window") {
+        const char* usage = "window minimize|restore|hide|show|focus|blur";
+        if (!word()) {
+            return missing(usage);
+        }
+        if (std::find(kWindowChanges.begin(), kWindowChanges.end(), args[0]) ==
+            kWindowChanges.end()) {
+            return Fail("window: unknown change \"" + args[0] +
+                        "\" (minimize, restore, hide, show, focus or blur)");
         }
     } else if (v == "wait") {
         if (!word()) {

@@ -25,6 +25,7 @@ struct ParsedLine {
 
 // Grammar, one command per line; blank lines and lines starting with '#' are skipped:
 //   tap NAME | type NAME TEXT | select NAME INDEX | toggle NAME on|off | key KEY
+//   window minimize|restore|hide|show|focus|blur
 //   wait SECONDS | until NAME visible|hidden [SECONDS] | expect text NAME TEXT
 //   expect visible|hidden NAME | dump [FILE] | screenshot FILE | quit
 //   web type NAME TEXT | web press BUTTON | web message PATH | web close | web script JS

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "app/options.h"
@@ -78,9 +79,18 @@ int RunWindow(engine::Engine& engine, const Options& options) {
     // The first frame builds scene 0.
     frame(engine.Now() + 1.0 / 60.0);
     if (!options.script.empty()) {
+        using Change = desktop::DesktopRuntime::WindowChange;
+        static const std::map<std::string, Change> changes = {
+            {"minimize", Change::Minimize}, {"restore", Change::Restore}, {"hide", Change::Hide},
+            {"show", Change::Show},         {"focus", Change::Focus},     {"blur", Change::Blur}};
         ScriptDriver driver(engine,
                             {[&](double limit) { frame(limit); },
-                             [&](const std::string& path) { return runtime->Screenshot(path); }},
+                             [&](const std::string& path) { return runtime->Screenshot(path); },
+                             [&](const std::string& change) {
+                                 if (auto it = changes.find(change); it != changes.end()) {
+                                     runtime->ChangeWindow(it->second);
+                                 }
+                             }},
                             std::cout);
         return RunScript(driver, options.script, !options.virtualTime);
     }

@@ -131,6 +131,14 @@ struct DesktopRuntime::Impl {
     uint64_t skipped = 0;
     Uint32 wakeEvent = 0;
     std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
+    // The game is in the background while its window is minimised or hidden or the system has
+    // sent the app there. Window systems report one change several ways (X11 reports an
+    // unmapped window as hidden and minimised, a restored one as shown and restored; restoring
+    // a maximised window says restored too), so the engine is told of changes of the whole only.
+    bool minimized = false;
+    bool hiddenWindow = false;
+    bool appBackground = false;
+    bool background = false;
 
     Impl(engine::Engine& e, const RuntimeOptions& o) : engine(e), options(o) {}
 
@@ -170,10 +178,13 @@ struct DesktopRuntime::Impl {
                 HandleWindow(e.window);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                engine.NotifyPause(true);
+            case SDL_APP_DIDENTERBACKGROUND:
+                appBackground = true;
+                FollowBackground();
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                engine.NotifyPause(false);
+                appBackground = false;
+                FollowBackground();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; SDL's mouse copies of them are dropped.
@@ -254,23 +265,41 @@ struct DesktopRuntime::Impl {
         }
     }
 
+    void FollowBackground() {
+        bool now = minimized || hiddenWindow || appBackground;
+        if (now != background) {
+            background = now;
+            engine.NotifyPause(now);
+        }
+    }
+
     void HandleWindow(const SDL_WindowEvent& w) {
         switch (w.event) {
             case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
                 mustDraw = true;
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 closed = true;
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                engine.NotifyPause(true);
+                minimized = true;
+                FollowBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
                 mustDraw = true;
-                engine.NotifyPause(false);
+                minimized = false;
+                FollowBackground();
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                hiddenWindow = true;
+                FollowBackground();
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                mustDraw = true;
+                hiddenWindow = false;
+                FollowBackground();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 engine.NotifyFocus(true);
@@ -394,6 +423,16 @@ DesktopRuntime::DesktopRuntime(engine::Engine& engine, const RuntimeOptions& opt
         QuitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("cannot draw in the window: " + error);
     }
+    // Making the renderer may have made the window again, hiding and showing it: that is no
+    // change of the player's, and must not count as a trip to the background.
+    SDL_FilterEvents(
+        [](void*, SDL_Event* e) {
+            bool shownOrHidden =
+                e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_SHOWN ||
+                                               e->window.event == SDL_WINDOWEVENT_HIDDEN);
+            return shownOrHidden ? 0 : 1;
+        },
+        nullptr);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
     spdlog::info("window on {} with the {} renderer", SDL_GetCurrentVideoDriver(), info.name);
@@ -526,6 +565,35 @@ bool DesktopRuntime::Screenshot(const std::string& path) {
 
 bool DesktopRuntime::AudioAvailable() const {
     return impl_->audio && impl_->audio->Available();
+}
+
+void DesktopRuntime::ChangeWindow(WindowChange change) {
+    SDL_Window* window = impl_->window;
+    switch (change) {
+        case WindowChange::Minimize:
+            SDL_MinimizeWindow(window);
+            break;
+        case WindowChange::Restore:
+            SDL_RestoreWindow(window);
+            break;
+        case WindowChange::Hide:
+            SDL_HideWindow(window);
+            break;
+        case WindowChange::Show:
+            SDL_ShowWindow(window);
+            break;
+        case WindowChange::Focus:
+            SDL_SetWindowInputFocus(window);
+            break;
+        case WindowChange::Blur: {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            e.window.windowID = SDL_GetWindowID(window);
+            SDL_PushEvent(&e);
+            break;
+        }
+    }
 }
 
 engine::Vec2 DesktopRuntime::OutputSize() const {

@@ -74,6 +74,14 @@ class DesktopRuntime {
     // True when the sound device is open (otherwise every sound is silently dropped).
     bool AudioAvailable() const;
 
+    // What a script or a test does to the window, as the player or the window system would.
+    enum class WindowChange { Minimize, Restore, Hide, Show, Focus, Blur };
+    // Asks the window system for the change; what it reports back arrives with the next
+    // PumpEvents, as for the player's own doing (a minimise needs a window manager to carry it
+    // out). SDL cannot give the focus away, so Blur delivers the loss of focus the window
+    // system reports when another window takes it.
+    void ChangeWindow(WindowChange change);
+
     // Where a design point lies in window coordinates (what mouse events report).
     engine::Vec2 DesignToWindow(engine::Vec2 design) const;
     // The window's drawing area in pixels (more than its size in points on a dense display).

@@ -99,6 +99,7 @@ TEST_F(ScriptDriverTest, FailuresNameTheLineAndTheReason) {
          "script line 1 (until Popup visible 2): \"Popup\" still not "
          "visible after 2 s"},
         {"screenshot a.png", "screenshots are not available"},
+        {"window hide", "window changes are not available"},
     };
     for (const auto& [script, message] : cases) {
         err.str({});

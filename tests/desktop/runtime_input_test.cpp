@@ -237,3 +237,79 @@ TEST_F(RuntimeInputTest, APostedEventWakesTheWindowLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine hears "background" once when the window is minimised or hidden (or the system
+// sends the app away) and "back" once when none of these holds any more, however many ways the
+// window system reports one change; focus is passed on as it comes.
+TEST_F(RuntimeInputTest, MinimisedHiddenOrSentAwayIsTheBackgroundToldOncePerChange) {
+    constexpr Uint32 kApp = 0;
+    struct Step {
+        Uint32 appEvent;  // an SDL_APP_* event, or kApp for a window event
+        Uint8 windowEvent;
+    };
+    auto window = [](Uint8 event) { return Step{kApp, event}; };
+    auto app = [](Uint32 event) { return Step{event, 0}; };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"X11 iconify and restore",
+         {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_MINIMIZED),
+          window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_SHOWN),
+          window(SDL_WINDOWEVENT_RESTORED), window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"pause", "focus off", "resume", "focus on"}},
+        {"hidden, not minimised",
+         {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_SHOWN)},
+         {"pause", "resume"}},
+        {"minimised and restored",
+         {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED)},
+         {"pause", "resume"}},
+        {"minimised, then maximised",
+         {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_MAXIMIZED)},
+         {"pause", "resume"}},
+        {"restored while still hidden stays away",
+         {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN),
+          window(SDL_WINDOWEVENT_RESTORED)},
+         {"pause"}},
+        {"a maximised window restored was never away",
+         {window(SDL_WINDOWEVENT_MAXIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+          window(SDL_WINDOWEVENT_SHOWN)},
+         {}},
+        {"the system's background and foreground",
+         {app(SDL_APP_WILLENTERBACKGROUND), app(SDL_APP_DIDENTERBACKGROUND),
+          app(SDL_APP_WILLENTERFOREGROUND), app(SDL_APP_DIDENTERFOREGROUND)},
+         {"pause", "resume"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> told;
+        auto pause = engine.onPause.Connect(
+            [&](bool paused) { told.push_back(paused ? "pause" : "resume"); });
+        auto focus = engine.onFocus.Connect(
+            [&](bool focused) { told.push_back(focused ? "focus on" : "focus off"); });
+        for (const Step& step : c.steps) {
+            SDL_Event e{};
+            e.type = step.appEvent == kApp ? static_cast<Uint32>(SDL_WINDOWEVENT) : step.appEvent;
+            e.window.event = step.windowEvent;
+            SDL_PushEvent(&e);
+        }
+        runtime->PumpEvents();
+        EXPECT_EQ(told, c.told);
+        // Back in the foreground for the next case.
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        for (Uint8 event : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+            e.window.event = event;
+            SDL_PushEvent(&e);
+        }
+        e.type = SDL_APP_DIDENTERFOREGROUND;
+        SDL_PushEvent(&e);
+        runtime->PumpEvents();
+    }
+}
+
+}  // namespace

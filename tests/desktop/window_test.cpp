@@ -277,3 +277,54 @@ TEST(WindowTest, NoDisplayIsAnErrorNotAnInvisibleWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real X11 window taken off the screen and put back (what a window manager does to minimise
+// and restore it) sends the game to the background and back, once each; the focus follows.
+TEST(WindowTest, AWindowTakenOffTheScreenIsInTheBackgroundUntilItIsBack) {
+    XvfbServer xvfb;
+    if (xvfb.Display().empty()) {
+        GTEST_SKIP() << "no X server could be started (is xvfb installed?)";
+    }
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    {
+        engine::VirtualClock clock;
+        engine::Engine engine{clock};
+        desktop::RuntimeOptions options;
+        options.audio = false;
+        options.vsync = false;
+        desktop::DesktopRuntime runtime(engine, options);
+        std::vector<std::string> told;
+        auto pause = engine.onPause.Connect(
+            [&](bool paused) { told.push_back(paused ? "pause" : "resume"); });
+        auto focus = engine.onFocus.Connect(
+            [&](bool focused) { told.push_back(focused ? "focus on" : "focus off"); });
+        // Until the X server has answered, so what it reports has arrived.
+        auto settle = [&] {
+            for (int i = 0; i < 20; ++i) {
+                runtime.PumpEvents();
+                SDL_Delay(5);
+            }
+        };
+        using Change = desktop::DesktopRuntime::WindowChange;
+        runtime.ChangeWindow(Change::Focus);
+        settle();
+        EXPECT_EQ(told, (std::vector<std::string>{"focus on"})) << "the window's making is no trip";
+        told.clear();
+        runtime.ChangeWindow(Change::Hide);
+        settle();
+        EXPECT_EQ(told, (std::vector<std::string>{"pause", "focus off"}));
+        runtime.ChangeWindow(Change::Show);
+        runtime.ChangeWindow(Change::Focus);
+        settle();
+        runtime.ChangeWindow(Change::Blur);
+        settle();
+        EXPECT_EQ(told, (std::vector<std::string>{"pause", "focus off", "resume", "focus on",
+                                                  "focus off"}));
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+}  // namespace
