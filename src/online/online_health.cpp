@@ -59,11 +59,22 @@ void OnLineGameManager::Join() {
                  return;
              }
              if (a->joined != 1) {
+                 // Before a table was taken there is none to lose: the table join carries on,
+                 // under its own time-out.
+                 if (!hasTable) {
+                     return;
+                 }
                  HideHud();
                  LeaveToLobby();
                  return;
              }
              health_->pingCount = 0;
+             if (!hasTable) {
+                 // Seated by the server, but the answer was lost with the link: nothing is laid
+                 // out yet, so the table is built whole, as for a seat already held.
+                 OnSceneReloadJoinPreviousGame();
+                 return;
+             }
              BackgroundJoinPreviousGame();
          }));
 }

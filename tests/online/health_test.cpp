@@ -155,6 +155,36 @@ TEST_F(Health, RejoinAnswers) {
     }
 }
 
+// A link made again while the screen is still taking its seat: a server that has no table for
+// the player yet leaves the table join to go on; one that seated the player (its answer lost)
+// gets the whole table laid out, seats and names included.
+TEST_F(Health, ReconnectBeforeTheSeatIsTakenKeepsTheJoinOrBuildsTheWholeTable) {
+    for (int joined : {0, 1}) {
+        SCOPED_TRACE(joined);
+        lobbyLoads = 0;
+        Start({.RoomCode = kRoom});
+        engine.RunFor(2.3);
+        ASSERT_NE(server->Last("joinTable"), nullptr);
+        server->Deliver("connect", nullptr);
+        server->Answer("join", {{"status", 1}, {"joined", joined}});
+        EXPECT_EQ(lobbyLoads, 0);
+        if (joined == 0) {
+            EXPECT_EQ(server->Last("join_previous"), nullptr);
+            server->Answer("joinTable", RootJson(2, 2, 2));
+        } else {
+            server->Answer("join_previous", RootJson(2, 2, 2));
+        }
+        EXPECT_TRUE(gm->IsJoinSuccess);
+        EXPECT_EQ(gm->LOCALPLAYERID, 2);
+        EXPECT_EQ(gm->UIPlayer[2].txtPlayerName->text, "P2");
+        EXPECT_EQ(gm->UIPlayer[0].txtPlayerName->text, "P0");
+        engine.RunFor(20);
+        EXPECT_FALSE(gm->JoinfaliedUI->Visible());
+        gm.reset();
+        server->sent.clear();
+    }
+}
+
 // A throw whose answer was lost with the link does not leave the seat stuck: the re-join
 // rebuilds the turn and the die can be thrown again.
 TEST_F(Health, ThrowLostWithTheLinkIsOfferedAgainAfterTheRejoin) {
