@@ -74,26 +74,24 @@ engine::Task OnLineGameManager::MovePlayerAuto(int token, int value, int seat) {
     }
 }
 
-engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int start, int value) {
-    int end = start + value;
-    if (start < 0 || end > core::kHomeIndex) {
-        co_return;
-    }
+engine::Task OnLineGameManager::WalkAlong(core::Player& token, int seat, int start, int end,
+                                          WalkPace pace, bool& walked) {
     co_await WaitForWalk(token);
     // Placed elsewhere by a throw request meanwhile: the server's square stands.
     if (token.Index != end) {
         co_return;
     }
+    walked = true;
     WalkMark mark(walks_[static_cast<size_t>(seat * core::kTokensPerSeat + token.MyOwnID)]);
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
     screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
     token.view->SetScale({1, 1});
     for (int i = start; i <= end; ++i) {
-        token.view->Glide(OnSquare(token, *g.Way[static_cast<size_t>(i)], *TopUI, 18), 0.08);
+        token.view->Glide(OnSquare(token, *g.Way[static_cast<size_t>(i)], *TopUI, 18), pace.slide);
         if (i != end) {
             sound_->PlayPlayerMove();
         }
-        co_await engine::Wait(0.09);
+        co_await engine::Wait(pace.step);
     }
     co_await engine::NextFrame();
     screen_.PlaceOnSquare(token, *g.Way[static_cast<size_t>(end)]);
@@ -101,8 +99,17 @@ engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int st
         UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
         token.IsFinished = true;
         sound_->PlayHome();
-        co_await engine::Wait(1);
+        co_await engine::Wait(pace.home);
     }
+}
+
+engine::Task OnLineGameManager::MovePlayer(core::Player& token, int seat, int start, int value) {
+    int end = start + value;
+    if (start < 0 || end > core::kHomeIndex) {
+        co_return;
+    }
+    bool walked = false;
+    co_await WalkAlong(token, seat, start, end, {0.08, 0.09, 1}, walked);
 }
 
 void OnLineGameManager::NewOnMoveMade(const nlohmann::json& payload) {
@@ -157,33 +164,13 @@ engine::Task OnLineGameManager::OtherMovePlayer(core::Player& token, int seat, i
     }
     rootObject.table.users[static_cast<size_t>(seat)].tokens[static_cast<size_t>(token.MyOwnID)] =
         end;
-    co_await WaitForWalk(token);
-    if (token.Index != end) {
+    // Another seat's walk goes a little slower than one of the local player's.
+    bool walked = false;
+    co_await WalkAlong(token, seat, start, end, {0.1, 0.11, 0.5}, walked);
+    if (!walked || token.Index < 0) {
         co_return;
     }
-    WalkMark mark(walks_[static_cast<size_t>(seat * core::kTokensPerSeat + token.MyOwnID)]);
     core::GameElements& g = *Game[static_cast<size_t>(seat)];
-    screen_.TakeOffSquare(token, *g.Way[static_cast<size_t>(start)]);
-    token.view->SetScale({1, 1});
-    for (int i = start; i <= end; ++i) {
-        token.view->Glide(OnSquare(token, *g.Way[static_cast<size_t>(i)], *TopUI, 18), 0.1);
-        if (i != end) {
-            sound_->PlayPlayerMove();
-        }
-        co_await engine::Wait(0.11);
-    }
-    co_await engine::NextFrame();
-    core::GridElement& target = *g.Way[static_cast<size_t>(end)];
-    screen_.PlaceOnSquare(token, target);
-    if (token.Index == core::kHomeIndex) {
-        UIPlayer[static_cast<size_t>(seat)].HomeParticle->Play();
-        token.IsFinished = true;
-        sound_->PlayHome();
-        co_await engine::Wait(0.5);
-    }
-    if (token.Index < 0) {
-        co_return;
-    }
     core::GridElement& now = *g.Way[static_cast<size_t>(token.Index)];
     if (std::find(now.Players.begin(), now.Players.end(), &token) == now.Players.end()) {
         spdlog::debug("Detect Glitch");

@@ -283,6 +283,20 @@ class OnLineGameManager {
     void LogDropped(const char* event, const std::string& why) const;
     void AppendLog(const char* label, const nlohmann::json& payload);
 
+    // The pace of a walk: each square's slide and step, and the wait after arriving home.
+    struct WalkPace {
+        double slide;
+        double step;
+        double home;
+    };
+    // Walks `token` of `seat` from square `start` to `end` once any earlier walk of it has
+    // ended, and lands it there. `walked` stays false when a throw request has meanwhile put the
+    // token on another square (the server's square stands).
+    engine::Task WalkAlong(core::Player& token, int seat, int start, int end, WalkPace pace,
+                           bool& walked);
+
+    // Fails a table join that has seated nobody after 15 s, unless the server refused it.
+    engine::Task JoinGuard();
     // Join answers.
     void OnJoinAnswer(const nlohmann::json& answer, bool privateRoom);
     void OnResumeAnswer(const nlohmann::json& answer, int variant);

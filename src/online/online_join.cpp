@@ -72,15 +72,7 @@ engine::Task OnLineGameManager::ScreenStart() {
 void OnLineGameManager::JoinTable() {
     Emit("joinTable", JoinTablePayload(services_.authKey(), start_.RoomCode, start_.LocalColor),
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, true); }));
-    tasks_.Start([](OnLineGameManager* self) -> engine::Task {
-        co_await engine::Wait(15);
-        // A seat taken and then sent to the background is not a join that timed out; a refusal
-        // already shows the server's own reason, which the guard does not replace.
-        if (!self->hasTable && !self->joinRefused_) {
-            self->HideHud();
-            self->ShowJoinFailed("Table join time out please try again");
-        }
-    }(this));
+    tasks_.Start(JoinGuard());
 }
 
 void OnLineGameManager::JoinPublicTabel() {
@@ -88,15 +80,17 @@ void OnLineGameManager::JoinPublicTabel() {
          JoinPublicTabelPayload(services_.authKey(), start_.RandomJoinPlayer,
                                 start_.RandomJoinAmount),
          Guarded([this](const nlohmann::json& answer) { OnJoinAnswer(answer, false); }));
-    tasks_.Start([](OnLineGameManager* self) -> engine::Task {
-        co_await engine::Wait(15);
-        // A seat taken and then sent to the background is not a join that timed out; a refusal
-        // already shows the server's own reason, which the guard does not replace.
-        if (!self->hasTable && !self->joinRefused_) {
-            self->HideHud();
-            self->ShowJoinFailed("Table join time out please try again");
-        }
-    }(this));
+    tasks_.Start(JoinGuard());
+}
+
+engine::Task OnLineGameManager::JoinGuard() {
+    co_await engine::Wait(15);
+    // A seat taken and then sent to the background is not a join that timed out; a refusal
+    // already shows the server's own reason, which the guard does not replace.
+    if (!hasTable && !joinRefused_) {
+        HideHud();
+        ShowJoinFailed("Table join time out please try again");
+    }
 }
 
 void OnLineGameManager::ShowJoinFailed(const std::string& message) {

@@ -151,6 +151,39 @@ TEST_F(BoardUpdates, SecondMoveOfAWalkingTokenStartsWhereTheFirstEnds) {
     EXPECT_EQ(t.view->Parent(), gm->Game[2]->Way[19]->node);
 }
 
+// The local player's walks are a little quicker than the reported walks of other seats: each
+// square's slide and step, and the landing one frame after the last step.
+TEST_F(BoardUpdates, WalksKeepTheirPaceSquareBySquare) {
+    struct Case {
+        const char* walk;
+        bool local;
+        double slide;
+        double step;
+    };
+    const Case cases[] = {{"local", true, 0.08, 0.09}, {"reported", false, 0.1, 0.11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk);
+        gm.reset();
+        server = std::make_shared<FakeServer>();
+        StartMatch(2, 0, 2);
+        SetSquares(2, {10, -1, -1, -1});
+        MakeDiceRoll(2, 4);
+        engine.RunFor(1);
+        core::Player& t = Token(2, 0);
+        ASSERT_EQ(t.view->Parent(), gm->Game[2]->Way[10]->node);
+        t.Index = 14;
+        gm->Tasks().Start(c.local ? gm->MovePlayer(t, 2, 10, 4) : gm->OtherMovePlayer(t, 2, 10, 4));
+        engine.RunFor(c.slide - 0.005);
+        EXPECT_NE(t.view->GlideOffset().y, 0) << "still sliding up on the first square";
+        engine.RunFor(0.01);
+        EXPECT_EQ(t.view->GlideOffset().y, 0) << "the first slide is over";
+        engine.RunFor(5 * c.step - c.slide - 0.015);
+        EXPECT_EQ(t.view->Parent(), gm->TopUI) << "on the way";
+        engine.RunFor(0.05);
+        EXPECT_EQ(t.view->Parent(), gm->Game[2]->Way[14]->node) << "landed";
+    }
+}
+
 TEST_F(BoardUpdates, TokenListIsAppliedByUserNotByOrder) {
     StartMatch(4, 1, 0);
     json tokens = json::array({{{"user_id", "user3"}, {"tokens", {3, 3, -1, -1}}},
