@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "sound/sound_manager.h"
 
@@ -327,6 +328,23 @@ struct Section {
     bool arpeggio = true;
 };
 
+// A chord progression by chord names, a bar each ("Am F C G"): the root's letter, then "m" for a
+// minor triad. The roots sit between D3 and C4 (MIDI 50 to 60), under the melodies.
+std::vector<std::pair<int, bool>> Chords(std::string_view names) {
+    constexpr std::string_view kLetters = "DEFGABC";
+    constexpr int kRoots[] = {50, 52, 53, 55, 57, 59, 60};
+    std::vector<std::pair<int, bool>> out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t letter = kLetters.find(names[i]);
+        if (letter == std::string_view::npos) {
+            continue;
+        }
+        bool minor = i + 1 < names.size() && names[i + 1] == 'm';
+        out.push_back({kRoots[letter], minor});
+    }
+    return out;
+}
+
 struct Song {
     double bpm;
     std::vector<Section> sections;
@@ -446,27 +464,13 @@ std::vector<std::array<double, 3>> Melody(std::initializer_list<std::pair<double
 
 // The menu's tune (C major): a verse and a chorus, 33 s.
 std::vector<uint8_t> TitleMusic() {
-    Section verse{.chords = {{60, false},
-                             {55, false},
-                             {57, true},
-                             {53, false},
-                             {60, false},
-                             {55, false},
-                             {53, false},
-                             {55, false}},
+    Section verse{.chords = Chords("C G Am F C G F G"),
                   .melody = Melody({{76, 1}, {79, 1}, {81, 1}, {79, 1}, {74, 2}, {71, 1}, {74, 1},
                                     {72, 1}, {76, 1}, {81, 1}, {79, 1}, {77, 2}, {76, 1}, {74, 1},
                                     {76, 1}, {79, 1}, {84, 1}, {79, 1}, {83, 1}, {81, 1}, {79, 1},
                                     {74, 1}, {81, 1}, {79, 1}, {77, 1}, {81, 1}, {79, 3}, {0, 1}})};
     Section chorus{
-        .chords = {{57, true},
-                   {53, false},
-                   {60, false},
-                   {55, false},
-                   {57, true},
-                   {53, false},
-                   {55, false},
-                   {55, false}},
+        .chords = Chords("Am F C G Am F G G"),
         .melody = Melody({{76, 2}, {72, 1}, {69, 1}, {72, 1}, {77, 1}, {76, 1}, {72, 1}, {79, 2},
                           {76, 2}, {74, 1}, {71, 1}, {74, 2}, {72, 1}, {76, 1}, {81, 2}, {77, 1},
                           {76, 1}, {74, 1}, {72, 1}, {71, 2}, {74, 2}, {79, 3}, {0, 1}})};
@@ -476,38 +480,17 @@ std::vector<uint8_t> TitleMusic() {
 // The match's tune (A minor): six sections, a quiet one among them, 85 s before it repeats.
 std::vector<uint8_t> GameMusic() {
     Section verse{
-        .chords = {{57, true},
-                   {53, false},
-                   {60, false},
-                   {55, false},
-                   {57, true},
-                   {53, false},
-                   {60, false},
-                   {55, false}},
+        .chords = Chords("Am F C G Am F C G"),
         .melody = Melody({{69, 1}, {72, 1}, {76, 1}, {72, 1}, {77, 1}, {76, 1}, {72, 1}, {69, 1},
                           {67, 1}, {72, 1}, {76, 1}, {79, 1}, {74, 2}, {71, 1}, {74, 1}, {76, 1},
                           {81, 1}, {79, 1}, {76, 1}, {77, 1}, {81, 1}, {79, 1}, {77, 1}, {76, 1},
                           {79, 1}, {84, 1}, {79, 1}, {83, 2}, {79, 1}, {0, 1}})};
-    Section climb{.chords = {{53, false},
-                             {55, false},
-                             {57, true},
-                             {57, true},
-                             {53, false},
-                             {55, false},
-                             {52, false},
-                             {52, false}},
+    Section climb{.chords = Chords("F G Am Am F G E E"),
                   .melody = Melody({{72, 1}, {77, 1}, {81, 1}, {77, 1}, {79, 1}, {74, 1}, {71, 1},
                                     {74, 1}, {76, 2}, {72, 1}, {69, 1}, {72, 1}, {76, 1}, {81, 2},
                                     {84, 1}, {81, 1}, {77, 1}, {81, 1}, {79, 2}, {83, 2}, {80, 1},
                                     {76, 1}, {71, 1}, {76, 1}, {80, 3}, {0, 1}})};
-    Section bridge{.chords = {{50, true},
-                              {57, true},
-                              {52, false},
-                              {57, true},
-                              {50, true},
-                              {57, true},
-                              {55, false},
-                              {52, false}},
+    Section bridge{.chords = Chords("Dm Am E Am Dm Am G E"),
                    .melody = Melody({{74, 1}, {77, 1}, {81, 1}, {77, 1}, {76, 2}, {72, 2}, {71, 1},
                                      {76, 1}, {80, 1}, {83, 1}, {81, 3}, {0, 1},  {77, 1}, {74, 1},
                                      {69, 1}, {74, 1}, {72, 1}, {76, 1}, {81, 2}, {79, 1}, {74, 1},
