@@ -345,6 +345,12 @@ class TitleScreen {
     engine::Task ServerClockSequence();
     engine::Task OtpCountdown(engine::Button* button, bool recovery);
     engine::Task DelayedDisable(engine::Button* button, double seconds);
+    // One change of the profile on the server, sent with the session's key.
+    engine::Future<ApiAnswer> PostProfileUpdate(net::FormPart change);
+    // Saves one text field of the profile behind the loading indicator, then runs `saved` or
+    // `refused` by the answer; an answer that is not JSON leaves the indicator to its watchdog.
+    engine::Task SaveProfileField(std::string field, std::string value, std::function<void()> saved,
+                                  std::function<void()> refused);
     engine::Task PushStatusProcess(bool on);
     engine::Task UserNameProcess(std::string name);
     engine::Task EmailProcess(std::string email);

@@ -103,11 +103,35 @@ void TitleScreen::ChangeSettings_Notification() {
     }
 }
 
+engine::Future<ApiAnswer> TitleScreen::PostProfileUpdate(net::FormPart change) {
+    std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
+                                        std::move(change)};
+    return services_.api->Post("/profile_update", std::move(parts));
+}
+
+engine::Task TitleScreen::SaveProfileField(std::string field, std::string value,
+                                           std::function<void()> saved,
+                                           std::function<void()> refused) {
+    services_.feedback->ShowHud(kLoading);
+    engine::Future<ApiAnswer> sent = PostProfileUpdate(net::FormField{field, value});
+    ApiAnswer answer = co_await sent;
+    if (!answer.body.empty()) {
+        if (!answer.isJsonObject) {
+            co_return;
+        }
+        if (answer.status == 1) {
+            saved();
+        } else {
+            refused();
+        }
+    }
+    services_.feedback->HudHide();
+}
+
 engine::Task TitleScreen::PushStatusProcess(bool on) {
     services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
-                                        net::FormField{"push_status", on ? "True" : "False"}};
-    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent =
+        PostProfileUpdate(net::FormField{"push_status", on ? "True" : "False"});
     co_await sent;
     services_.feedback->HudHide();
 }
@@ -140,25 +164,15 @@ void TitleScreen::OnNameEdit() {
 }
 
 engine::Task TitleScreen::UserNameProcess(std::string name) {
-    services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
-                                        net::FormField{"name", name}};
-    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
-    ApiAnswer answer = co_await sent;
-    if (!answer.body.empty()) {
-        if (!answer.isJsonObject) {
-            co_return;
-        }
-        if (answer.status == 1) {
+    return SaveProfileField(
+        "name", name,
+        [this, name] {
             GameDefaults::SetUSERNAME(name);
             SetTexts(txtusername, name);
             inpusername->SetText(name);
             SetTexts(txtfullname, GameDefaults::FULLNAME());
-        } else {
-            inpusername->SetText(GameDefaults::USERNAME());
-        }
-    }
-    services_.feedback->HudHide();
+        },
+        [this] { inpusername->SetText(GameDefaults::USERNAME()); });
 }
 
 void TitleScreen::OnEmailEdit() {
@@ -171,22 +185,9 @@ void TitleScreen::OnEmailEdit() {
 }
 
 engine::Task TitleScreen::EmailProcess(std::string email) {
-    services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
-                                        net::FormField{"email", email}};
-    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
-    ApiAnswer answer = co_await sent;
-    if (!answer.body.empty()) {
-        if (!answer.isJsonObject) {
-            co_return;
-        }
-        if (answer.status == 1) {
-            GameDefaults::SetEMAIL(email);
-        } else {
-            inpprofileEmail->SetText(GameDefaults::EMAIL());
-        }
-    }
-    services_.feedback->HudHide();
+    return SaveProfileField(
+        "email", email, [email] { GameDefaults::SetEMAIL(email); },
+        [this] { inpprofileEmail->SetText(GameDefaults::EMAIL()); });
 }
 
 void TitleScreen::Action_Email_Veri_Open() {
@@ -294,9 +295,7 @@ void TitleScreen::OnImagePicked(const std::string& path) {
 
 engine::Task TitleScreen::PictureUploadProcess() {
     services_.feedback->ShowHud(kLoading);
-    std::vector<net::FormPart> parts = {net::FormField{"token", GameDefaults::AUTH_KEY()},
-                                        UploadPicture()};
-    engine::Future<ApiAnswer> sent = services_.api->Post("/profile_update", std::move(parts));
+    engine::Future<ApiAnswer> sent = PostProfileUpdate(UploadPicture());
     ApiAnswer answer = co_await sent;
     if (!answer.body.empty() && !answer.isJsonObject) {
         co_return;
