@@ -119,10 +119,10 @@ class TableTest : public signin::SigninTest {
     }
 
     // Starts a client for a new account with `deposit` units and signs it in through the login
-    // panel; WaitLobby waits for it to arrive.
+    // panel; WaitLobby waits for it to arrive. `flags` go to the client as well.
     Seat StartSeat(const testsupport::DevServer& server, const std::string& mobile,
-                   bool autoplay = false, const std::string& deposit = "100",
-                   bool windowed = false) {
+                   bool autoplay = false, const std::string& deposit = "100", bool windowed = false,
+                   const std::vector<std::string>& flags = {}) {
         Seat seat;
         seat.windowed = windowed;
         seat.mobile = mobile;
@@ -136,6 +136,7 @@ class TableTest : public signin::SigninTest {
         if (autoplay) {
             seat.extra.push_back("--autoplay");
         }
+        seat.extra.insert(seat.extra.end(), flags.begin(), flags.end());
         Launch(server, seat);
         seat.ludo->Send(
             "until TitleUI visible 20\ntap Action_LoginOpen\nuntil LoginUI visible 5\n"

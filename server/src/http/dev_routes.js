@@ -176,7 +176,14 @@ function mountDevRoutes(app, ctx) {
     const table = ctx.lobby.tables.get(room);
     if (!table) return refuse(res, 'No open table has this room code');
     const { turn: t } = table;
-    const turn = t && { seat: t.seat, type: t.type, thrown: t.thrown, pending: t.pending, next: t.next };
+    const turn = t && {
+      seat: t.seat,
+      type: t.type,
+      thrown: t.thrown,
+      pending: t.pending,
+      next: t.next,
+      seconds_left: table.phase === 'playing' ? table.turnSecondsLeft() : 0,
+    };
     ok(res, 'Table', { ...brief(table), table: table.tableState(), turn });
   });
 
