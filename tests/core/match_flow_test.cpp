@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -870,6 +871,64 @@ TEST_F(MatchFlow, GameSpeeds) {
     EXPECT_GT(fastTurns, 2.5 * normalTurns);
     EXPECT_LT(400.0 / fastTurns, 1.6) << "a computer turn at Fast";
     EXPECT_GT(400.0 / normalTurns, 4.5);
+}
+
+// The FNV-1a hash of a trace, its times to the microsecond.
+std::string TraceHash(std::vector<nlohmann::json> events, bool withTimes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (auto& e : events) {
+        if (withTimes) {
+            char t[32];
+            std::snprintf(t, sizeof t, "%.6f", e["t"].get<double>());
+            e["t"] = t;
+        } else {
+            e.erase("t");
+        }
+        for (char c : e.dump() + "\n") {
+            hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// Normal is the match as it always was: the traces of these seeded matches, every event at its
+// time, are pinned at what builds from before the speed setting wrote (the local seat on
+// autoplay, so a person's throws, choices and walks are in them too). Fast plays the very same
+// match, only sooner.
+TEST_F(MatchFlow, NormalKeepsASeededMatchToTheMicrosecondAndFastPlaysItSooner) {
+    const std::pair<int, const char*> pinned[] = {{2, "d55f47e9936322c8"}, {4, "09a411b6eec9822b"}};
+    for (auto [players, hash] : pinned) {
+        auto o = Opts(AIMODE, players);
+        o.autoplay = true;
+        o.seed = 11;
+        engine.GetTrace().StartCapture();
+        Start(o);
+        engine.RunFor(900);
+        EXPECT_EQ(TraceHash(engine.GetTrace().StopCapture(), true), hash) << players << " seats";
+        gm.reset();
+    }
+
+    auto whole = [&](GameSpeed speed) {
+        auto o = Opts(AIMODE, 4);
+        o.allSeatsComputer = true;
+        o.seed = 11;
+        o.speed = speed;
+        engine.GetTrace().StartCapture();
+        Start(o);
+        double start = engine.Now();
+        EXPECT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 4000));
+        auto events = engine.GetTrace().StopCapture();
+        double perTurn = (engine.Now() - start) / gm->TurnCount();
+        gm.reset();
+        return std::make_pair(TraceHash(events, false), perTurn);
+    };
+    auto [normal, normalPerTurn] = whole(GameSpeed::Normal);
+    auto [fast, fastPerTurn] = whole(GameSpeed::Fast);
+    EXPECT_EQ(fast, normal) << "Fast changed the match, not only its pace";
+    EXPECT_GT(normalPerTurn, 5.0);
+    EXPECT_LT(fastPerTurn, 1.6) << "seconds per computer turn at Fast";
 }
 
 // Turns that pass without a move say so on the board, until the next throw.
