@@ -199,11 +199,15 @@ class GameManager {
     double Pace(double seconds) const {
         return options_.speed == GameSpeed::Fast ? seconds * kFastPace : seconds;
     }
+    // How long a notice over the board stays up (game time: it waits behind the exit question).
+    static constexpr double kNoticeSeconds = 1.5;
     // Stops or restarts the game's time (the exit question).
     void Pause(bool paused);
-    // A short notice over the board ("No move", "3 sixes").
-    void ShowNotice(const std::string& text);
+    // A short notice over the board ("No move", "3 sixes") about the seat's turn, framed in the
+    // seat's colour; it goes after kNoticeSeconds or at the next throw, whichever comes first.
+    void ShowNotice(int seat, const std::string& text);
     void HideNotice();
+    engine::Task HideNoticeAfter(double seconds);
     void BuildView(engine::Node& parent);
     void DrawHints(engine::Painter& painter) const;
     void HighlightMovable(int seat, const std::vector<int>& tokens, int value, bool withHints);
@@ -233,6 +237,9 @@ class GameManager {
     bool timeoutPending_ = false;
     bool paused_ = false;
     engine::Text* txtNotice_ = nullptr;
+    // Art only, apart from the match's own sequences (which a skip stops).
+    engine::TaskScope viewTasks_;
+    engine::TaskHandle noticeHandle_;
     engine::Subscription backHandler_;
     engine::Subscription keyListener_;
 };

@@ -19,7 +19,7 @@ engine::Task GameManager::AIDICEMove(int seat) {
         ShowDiceFace(seat, value);
         if (outcome == ThrowOutcome::ThreeSixes) {
             sound_->PlayYouMissIt();
-            ShowNotice("3 sixes");
+            ShowNotice(seat, "3 sixes");
             co_await engine::Wait(Pace(2));
             model_.ForfeitThrows(seat);
             HideHistory(seat);
@@ -80,7 +80,7 @@ engine::Task GameManager::AITAKETURN(int seat) {
             DiceArray.clear();
         }
         if (!moved) {
-            ShowNotice("No move");
+            ShowNotice(seat, "No move");
         }
         GetActiveTurn();
         co_return;

@@ -68,7 +68,7 @@ engine::Task GameManager::DiceAction(int seat, bool reevaluate) {
             co_return;
         }
         if (outcome == ThrowOutcome::ThreeSixes) {
-            ShowNotice("3 sixes");
+            ShowNotice(seat, "3 sixes");
             co_await engine::Wait(2);
             model_.ForfeitThrows(seat);
             HideHistory(seat);
@@ -115,7 +115,7 @@ engine::Task GameManager::OfferMoves(int seat) {
         int v = DiceArray.front();
         std::vector<int> movable = model_.MovableTokens(seat, v);
         if (movable.empty()) {
-            ShowNotice("No move");
+            ShowNotice(seat, "No move");
             co_await engine::Wait(Pace(1.5));
             GetActiveTurn();
             co_return;
@@ -140,7 +140,7 @@ engine::Task GameManager::OfferMoves(int seat) {
     std::vector<int> movable = model_.MovableTokens(seat, DiceArray);
     spdlog::debug("CanMoveCounter: {}", movable.size());
     if (movable.empty()) {
-        ShowNotice("No move");
+        ShowNotice(seat, "No move");
         GetActiveTurn();
         co_return;
     }

@@ -173,16 +173,25 @@ void GameManager::DrawHints(engine::Painter& painter) const {
     }
 }
 
-void GameManager::ShowNotice(const std::string& text) {
+void GameManager::ShowNotice(int seat, const std::string& text) {
     txtNotice_->text = text;
     engine::Node* panel = txtNotice_->Parent();
+    panel->outline = UIPlayer[static_cast<size_t>(seat)].tint;
+    panel->outlineThickness = 8;
     panel->SetActive(true);
     panel->MoveToFront();
+    viewTasks_.Stop(noticeHandle_);
+    noticeHandle_ = viewTasks_.Start(HideNoticeAfter(kNoticeSeconds));
 }
 
 void GameManager::HideNotice() {
-    // The next throw ends it (no timer of its own: the match's timings stay as they are).
     txtNotice_->Parent()->SetActive(false);
+}
+
+engine::Task GameManager::HideNoticeAfter(double seconds) {
+    // A timer of the picture's only: the match's sequences and timings are not touched.
+    co_await engine::Wait(seconds);
+    HideNotice();
 }
 
 }  // namespace core

@@ -955,6 +955,29 @@ TEST_F(MatchFlow, NoMoveAndThreeSixesAreShownOnTheBoard) {
     }
 }
 
+// A notice is brief and in the colour of the seat whose turn passed: the computer's "No move"
+// does not stay over the person's whole turn as if it were theirs.
+TEST_F(MatchFlow, ANoticeIsBriefAndShowsWhoseTurnPassed) {
+    Start(Opts(AIMODE, 2, {4, 3}));
+    RunToFirstTurn();
+    TapDice(0);
+    engine.RunFor(0.6);
+    auto* notice = gm->Root().Find<engine::Text>("txtNotice");
+    ASSERT_TRUE(notice->Visible());
+    EXPECT_EQ(notice->Parent()->outline, gm->UIPlayer[0].tint);
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn == 0 && gm->TurnCount() == 3; }, 10))
+        << "the computer's 3 moves nothing either";
+    ASSERT_TRUE(notice->Visible());
+    EXPECT_EQ(notice->text, "No move");
+    EXPECT_EQ(notice->Parent()->outline, gm->UIPlayer[2].tint);
+    EXPECT_GT(notice->Parent()->outlineThickness, 0);
+    engine.RunFor(1.4);
+    EXPECT_TRUE(notice->Visible()) << "long enough to be read";
+    engine.RunFor(0.2);
+    EXPECT_FALSE(notice->Visible()) << "still up on the person's turn, who has not thrown";
+    EXPECT_EQ(gm->DICECOUNTER, 0);
+}
+
 }  // namespace
 
 namespace {
