@@ -171,7 +171,7 @@ void GameManager::GetActiveTurn() {
     }
     int seat = CurrentTurn;
     tasks_.Stop(timerHandle_);
-    sound_->TimerSoundoff();
+    ClockSound(false);
     UIPlayer[static_cast<size_t>(seat)].Timertext->text = "30";
     timerHandle_ = tasks_.Start(Timer(seat));
     for (int s = 0; s < kSeats; ++s) {
@@ -210,7 +210,7 @@ bool GameManager::WinCheck() {
     }
     popup.Hide();
     // No countdown is left to tick for.
-    sound_->TimerSoundoff();
+    ClockSound(false);
     if (options_.mode == LOCAL && !Winner.empty()) {
         // Everyone at the table is at this device: "You" would name nobody.
         winLoss->ShowPassAndPlayWinner(Winner.front(), UIPlayer);
@@ -283,7 +283,19 @@ void GameManager::Pause(bool paused) {
     }
     paused_ = paused;
     engine_.GetClock().SetTimeScale(paused ? 0 : 1);
+    // The clock falls silent behind the question and ticks again for the seconds left.
     if (paused) {
+        sound_->TimerSoundoff();
+    } else if (clockTicking_) {
+        sound_->TimerSoundOn();
+    }
+}
+
+void GameManager::ClockSound(bool on) {
+    clockTicking_ = on;
+    if (on) {
+        sound_->TimerSoundOn();
+    } else {
         sound_->TimerSoundoff();
     }
 }

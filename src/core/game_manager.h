@@ -203,6 +203,8 @@ class GameManager {
     static constexpr double kNoticeSeconds = 1.5;
     // Stops or restarts the game's time (the exit question).
     void Pause(bool paused);
+    // Starts or stops the countdown's looping clock, remembering which (a pause silences it).
+    void ClockSound(bool on);
     // A short notice over the board ("No move", "3 sixes") about the seat's turn, framed in the
     // seat's colour; it goes after kNoticeSeconds or at the next throw, whichever comes first.
     void ShowNotice(int seat, const std::string& text);
@@ -236,6 +238,7 @@ class GameManager {
     // The countdown ran out while a token was moving: the turn ends when it lands.
     bool timeoutPending_ = false;
     bool paused_ = false;
+    bool clockTicking_ = false;
     engine::Text* txtNotice_ = nullptr;
     // Art only, apart from the match's own sequences (which a skip stops).
     engine::TaskScope viewTasks_;

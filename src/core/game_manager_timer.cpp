@@ -19,7 +19,7 @@ engine::Task GameManager::Timer(int seat) {
             sound_->PlayBeQuick();
         }
         if (i == 24) {
-            sound_->TimerSoundOn();
+            ClockSound(true);
         }
         ++i;
         if (i > 30) {

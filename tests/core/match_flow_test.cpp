@@ -1030,6 +1030,31 @@ TEST_F(MatchFlow, TheExitQuestionPausesTheCountdownAndTheComputer) {
     EXPECT_TRUE(engine.RunUntil([&] { return gm->DICECOUNTER > throws; }, 3));
 }
 
+// The clock that ticks from "06" falls silent behind the exit question and ticks again when the
+// player stays, for the seconds that are left; a question answered before "06" starts nothing.
+TEST_F(MatchFlow, TheClockTicksAgainAfterTheExitQuestion) {
+    Start(Opts(AIMODE, 2));
+    RunToFirstTurn();
+    ASSERT_EQ(gm->CurrentTurn, 0);
+    engine.RunFor(10);
+    gm->Action_Open_Exit();
+    gm->Action_Close_Exit();
+    EXPECT_TRUE(ClockCalls().empty() || ClockCalls().back() == "pause 7") << "before 06";
+    engine.RunFor(17.5);
+    ASSERT_EQ(TimerText(0), "04");
+    ASSERT_FALSE(ClockCalls().empty());
+    ASSERT_NE(ClockCalls().back(), "pause 7") << "ticking from 06";
+    size_t calls = ClockCalls().size();
+    gm->Action_Open_Exit();
+    EXPECT_EQ(ClockCalls().back(), "pause 7");
+    engine.RunFor(20);
+    gm->Action_Close_Exit();
+    EXPECT_EQ(ClockCalls().size(), calls + 2);
+    EXPECT_NE(ClockCalls().back(), "pause 7") << "silent for the last seconds of the turn";
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn == 2; }, 10));
+    EXPECT_EQ(ClockCalls().back(), "pause 7") << "the next turn stops it";
+}
+
 }  // namespace
 
 namespace {
