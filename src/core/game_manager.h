@@ -195,9 +195,13 @@ class GameManager {
     const Options& GetOptions() const { return options_; }
 
   private:
-    // A wait of the computer or of a walk at the match's speed (unchanged at Normal).
+    // A wait of the computer, or a pause after a move, at the match's speed (unchanged at Normal).
     double Pace(double seconds) const {
-        return options_.speed == GameSpeed::Fast ? seconds * kFastPace : seconds;
+        return options_.speed == GameSpeed::Fast ? seconds * kFastWait : seconds;
+    }
+    // The time of a motion (a roll, a walk, an entry, a capture) at the match's speed.
+    double Motion(double seconds) const {
+        return options_.speed == GameSpeed::Fast ? seconds * kFastMotion : seconds;
     }
     // How long a notice over the board stays up (game time: it waits behind the exit question).
     static constexpr double kNoticeSeconds = 1.5;

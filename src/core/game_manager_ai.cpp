@@ -15,7 +15,7 @@ engine::Task GameManager::AIDICEMove(int seat) {
         ThrowOutcome outcome = model_.Throw(seat);
         int value = DiceValue;
         StartRollAnimation(seat);
-        co_await engine::Wait(Pace(15 * yieldDelay));
+        co_await engine::Wait(Motion(15 * yieldDelay));
         ShowDiceFace(seat, value);
         if (outcome == ThrowOutcome::ThreeSixes) {
             sound_->PlayYouMissIt();

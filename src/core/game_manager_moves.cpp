@@ -69,13 +69,14 @@ engine::Task GameManager::EnterToken(Player& token, int seat) {
     engine::Vec2 size = token.view->Size();
     engine::Vec2 centre = start.Center();
     engine::Vec2 yard = token.Parent->Position();
-    token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2}, Pace(1.0));
-    co_await engine::Wait(Pace(1));
+    token.view->Glide({centre.x - yard.x - size.x / 2, centre.y - yard.y - size.y / 2},
+                      Motion(1.0));
+    co_await engine::Wait(Motion(1));
     Reparent(*token.view, *start.node);
     screen_.board->setChild.SetGridChild(start);
     token.IsActive = true;
     token.Index = 0;
-    co_await engine::Wait(Pace(0.1));
+    co_await engine::Wait(Motion(0.1));
     MoveInProgress = false;
 }
 
@@ -91,9 +92,9 @@ engine::Task GameManager::CaptureOn(const MoveResult& move, bool computer) {
     for (int i = move.capturedFrom; i >= 0; --i) {
         engine::Vec2 c = owner.Way[static_cast<size_t>(i)]->Center();
         victim.view->SetPosition({c.x - size.x / 2, c.y - size.y / 2});
-        co_await engine::Wait(Pace(0.07));
+        co_await engine::Wait(Motion(0.07));
     }
-    co_await engine::Wait(Pace(0.2));
+    co_await engine::Wait(Motion(0.2));
     victim.view->SetSize({kYardTokenSize, kYardTokenSize});
     victim.SetMeAsStart();
 }
@@ -108,9 +109,9 @@ engine::Task GameManager::WalkToken(MoveResult move, bool computer) {
     engine::Vec2 size = token.view->Size();
     for (int i = move.from; i <= move.to; ++i) {
         engine::Vec2 c = g.Way[static_cast<size_t>(i)]->Center();
-        token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, Pace(0.1));
+        token.view->Glide({c.x - size.x / 2, c.y - size.y / 2 - 18}, Motion(0.1));
         sound_->PlayPlayerMove();
-        co_await engine::Wait(Pace(0.12));
+        co_await engine::Wait(Motion(0.12));
     }
     co_await engine::NextFrame();
     screen_.PlaceOnSquare(token, *g.Way[static_cast<size_t>(move.to)]);

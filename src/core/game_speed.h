@@ -12,8 +12,12 @@ namespace core {
 enum class GameSpeed { Normal = 0, Fast = 1 };
 
 inline constexpr const char* kGameSpeedKey = "GameSpeed";
-// What the waits of the computer and the walks are multiplied by at Fast.
-inline constexpr double kFastPace = 0.25;
+// What the computer's waits (before, between and after its throws) and the pauses after a move
+// are multiplied by at Fast.
+inline constexpr double kFastWait = 0.15;
+// What motion (the roll, walks, entries, a captured token's way back) is multiplied by at Fast:
+// quicker, yet still followed by the eye.
+inline constexpr double kFastMotion = 0.35;
 
 GameSpeed StoredGameSpeed(const engine::PreferenceStore& prefs);
 void StoreGameSpeed(engine::PreferenceStore& prefs, GameSpeed speed);

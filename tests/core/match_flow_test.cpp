@@ -865,7 +865,7 @@ TEST_F(MatchFlow, GameSpeeds) {
         }
     }
     auto [fast, fastTurns] = play(GameSpeed::Fast);
-    EXPECT_NEAR(firstOf(fast, "roll") - firstOf(fast, "turn"), 2.5 * kFastPace, 1e-9);
+    EXPECT_NEAR(firstOf(fast, "roll") - firstOf(fast, "turn"), 2.5 * kFastWait, 1e-9);
     // Seconds per turn over the same stretch of play.
     EXPECT_GT(normalTurns, 20);
     EXPECT_GT(fastTurns, 2.5 * normalTurns);
@@ -920,7 +920,17 @@ TEST_F(MatchFlow, NormalKeepsASeededMatchToTheMicrosecondAndFastPlaysItSooner) {
         double start = engine.Now();
         EXPECT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 4000));
         auto events = engine.GetTrace().StopCapture();
-        double perTurn = (engine.Now() - start) / gm->TurnCount();
+        // The median time from one turn's start to the next's.
+        std::vector<double> turns;
+        double last = start;
+        for (const auto& e : events) {
+            if (e["event"] == "turn") {
+                turns.push_back(e["t"].get<double>() - last);
+                last = e["t"].get<double>();
+            }
+        }
+        std::sort(turns.begin(), turns.end());
+        double perTurn = turns.empty() ? 0 : turns[turns.size() / 2];
         gm.reset();
         return std::make_pair(TraceHash(events, false), perTurn);
     };
@@ -928,7 +938,7 @@ TEST_F(MatchFlow, NormalKeepsASeededMatchToTheMicrosecondAndFastPlaysItSooner) {
     auto [fast, fastPerTurn] = whole(GameSpeed::Fast);
     EXPECT_EQ(fast, normal) << "Fast changed the match, not only its pace";
     EXPECT_GT(normalPerTurn, 5.0);
-    EXPECT_LT(fastPerTurn, 1.6) << "seconds per computer turn at Fast";
+    EXPECT_NEAR(fastPerTurn, 1.0, 0.2) << "seconds of a computer turn at Fast";
 }
 
 // Turns that pass without a move say so on the board, until the next throw.
