@@ -47,6 +47,36 @@ TEST(AppSettingsTest, CommandLineOverridesFileOverridesDefaults) {
     EXPECT_EQ(settings.VERSION, 6);
 }
 
+// The match's link watch: a ping every pingWaitTime seconds, lost after more than pingDropCount
+// unanswered. Values out of bounds are brought inside them (a count of 1000 or more could never
+// hold the link off after a network change, which forces the count to 1000); other types keep
+// the defaults.
+TEST(AppSettingsTest, TheLinkWatchSettingsHaveSoundDefaultsAndBounds) {
+    struct Case {
+        const char* config;
+        int dropCount;
+        float waitTime;
+    };
+    const Case cases[] = {
+        {"{}", 3, 2.0f},
+        {R"({"pingDropCount": 5, "pingWaitTime": 1.5})", 5, 1.5f},
+        {R"({"pingDropCount": 0, "pingWaitTime": 0})", 1, 0.1f},
+        {R"({"pingDropCount": 5000, "pingWaitTime": 600})", 999, 60.0f},
+        {R"({"pingDropCount": "4", "pingWaitTime": "soon"})", 3, 2.0f},
+        {R"({"pingDropCount": 2.5, "pingWaitTime": null})", 3, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        AppSettings settings;
+        std::string error;
+        AppSettings::Overrides overrides;
+        overrides.configFile = WriteConfig("settings_ping.json", c.config);
+        ASSERT_TRUE(AppSettings::Configure(settings, overrides, error)) << error;
+        EXPECT_EQ(settings.pingDropCount, c.dropCount);
+        EXPECT_FLOAT_EQ(settings.pingWaitTime, c.waitTime);
+    }
+}
+
 TEST(AppSettingsTest, BadFilesChangeNothing) {
     const std::pair<const char*, std::string> cases[] = {
         {"missing", testing::TempDir() + "no_such_settings.json"},
