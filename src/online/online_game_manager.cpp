@@ -112,6 +112,10 @@ OnLineGameManager::~OnLineGameManager() {
     healthSubscriptions_.clear();
     health_.reset();
     tasks_.StopAll();
+    // The reconnect notice has no watchdog: left standing, it would block the next screen.
+    if (reconnectNoticeShown_) {
+        HideHud();
+    }
     if (instance == this) {
         instance = nullptr;
     }
@@ -338,12 +342,15 @@ void OnLineGameManager::AppendLog(const char* label, const nlohmann::json& paylo
 }
 
 void OnLineGameManager::HideHud() {
+    reconnectNoticeShown_ = false;
     if (auto* hud = ui::KestoHud::Instance()) {
         hud->HudHide();
     }
 }
 
 void OnLineGameManager::ShowHud(const std::string& message) {
+    // Whatever is shown now is no longer the reconnect notice.
+    reconnectNoticeShown_ = false;
     ui::KestoHud::Create(engine_).ShowHud(message);
 }
 

@@ -132,7 +132,6 @@ void OnLineGameManager::ComeInForground() {
     inBackground_ = false;
     health_->pingCount = 0;
     health_->Start();
-    reconnectNoticeShown_ = false;
     // Before a table was taken there is no match to rebuild: the join in flight carries on.
     if (!hasTable) {
         return;
@@ -172,7 +171,6 @@ void OnLineGameManager::HideLoadingScreen() {
     if (!reconnectNoticeShown_) {
         return;
     }
-    reconnectNoticeShown_ = false;
     HideHud();
 }
 

@@ -95,6 +95,30 @@ TEST_F(Health, AddressChangesCountOnlyOnceSeatedAndHoldTheLinkOffUntilAnAnswer) 
     EXPECT_EQ(ons, 1);
 }
 
+// The reconnect notice is the screen's own: it goes with the screen, and the link coming back
+// hides only the notice, never a message shown over it since ("Loading..." of a way out).
+TEST_F(Health, TheReconnectNoticeGoesWithTheScreenAndHidesNothingElse) {
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        Seat(2, 0);
+        engine.RunFor(1);
+        address = leave ? "fd00::1" : "fd00::2";
+        engine.RunFor(online::ConnectionHealth::kWatchStep);
+        ASSERT_EQ(Hud(), "Reconnecting...");
+        if (leave) {
+            gm->Action_Exit_Yes();
+            server->Deliver("pong", nullptr);
+            engine.RunFor(2.5);
+            ASSERT_EQ(gm->Health().Status(), InternetStatus::On);
+            EXPECT_EQ(Hud(), "Loading...");
+        }
+        gm.reset();
+        EXPECT_EQ(Hud(), leave ? "Loading..." : "");
+        ui::KestoHud::Instance()->HudHide();
+        address = "2001:db8::1";
+    }
+}
+
 TEST_F(Health, LostReachabilityWhileSeatedTurnsTheLinkOff) {
     auto fake = std::make_shared<platform::FakeReachability>(engine.Events());
     reachability = fake;
