@@ -5,6 +5,7 @@
 
 #include "core/board.h"
 #include "core/board_geometry.h"
+#include "core/token_node.h"
 #include "engine/painter.h"
 
 namespace core {
@@ -16,7 +17,7 @@ engine::Color Lighter(engine::Color c, float t) {
 }
 }  // namespace
 
-void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell) {
+void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell, int markTurns) {
     // Drawn with colour c at corner c; the node's rotation brings the local colour to seat 0.
     float u = cell;
     auto cellRect = [u](engine::Vec2 centre) {
@@ -24,6 +25,10 @@ void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell) {
     };
     std::vector<PlayerColor> colors = PlayerColor::Defaults();
     const engine::Color line{70, 70, 80, 255};
+    const engine::Color white{255, 255, 255, 255};
+    auto mark = [&](int c, engine::Vec2 centre, float radius, engine::Color color) {
+        DrawColorMark(painter, c, centre * u, radius * u, color, markTurns);
+    };
     painter.FillRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{250, 246, 236, 255}, 24);
     painter.StrokeRect({-10, -10, size.x + 20, size.y + 20}, engine::Color{20, 20, 30, 255}, 6, 24);
     for (int c = 0; c < kSeats; ++c) {
@@ -38,10 +43,14 @@ void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell) {
             painter.FillCircle(slot * u, 0.85f * u, Lighter(tint, 0.55f));
             painter.StrokeCircle(slot * u, 0.85f * u, tint, 4);
         }
+        // Between the four slots, where a token in the yard never covers it.
+        mark(c, corner + engine::Vec2{3.0f, 3.0f}, 0.42f, tint);
         for (int i = 0; i < 5; ++i) {
-            engine::Rect r = cellRect(geometry::HomeColumnCell(c, i));
+            engine::Vec2 centre = geometry::HomeColumnCell(c, i);
+            engine::Rect r = cellRect(centre);
             painter.FillRect(r, tint);
             painter.StrokeRect(r, line, 1.5f);
+            mark(c, centre, 0.24f, white);
         }
     }
     for (int g = 0; g < geometry::kLoopSquares; ++g) {
@@ -51,14 +60,15 @@ void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell) {
         engine::Color tint = colors[static_cast<size_t>(seat)].tint;
         if (g % 13 == 0) {
             painter.FillRect(r, tint);
-            // An arrow pointing the way out of the yard.
+            // The colour's mark, and past it a small arrow pointing the way out of the yard.
             engine::Vec2 next = geometry::LoopCell(g + 1);
-            engine::Vec2 dir = (next - centre) * 0.3f;
-            engine::Vec2 c = centre * u;
+            engine::Vec2 dir = (next - centre) * 0.12f;
+            engine::Vec2 c = (centre + (next - centre) * 0.3f) * u;
             engine::Vec2 tip = c + dir * u;
             engine::Vec2 side{-dir.y * u, dir.x * u};
             engine::Vec2 arrow[] = {tip, c - dir * u + side, c - dir * u - side};
             painter.FillPolygon(arrow, engine::Color{255, 255, 255, 230});
+            mark(seat, centre - (next - centre) * 0.12f, 0.22f, white);
         } else {
             painter.FillRect(r, engine::Color{255, 255, 255, 255});
         }
@@ -82,6 +92,7 @@ void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell) {
         engine::Vec2 tri[] = {a, b, mid};
         painter.FillPolygon(tri, colors[static_cast<size_t>(c)].tint);
         painter.Line(a, mid, line, 2);
+        mark(c, geometry::Turn({7.5f, 8.35f}, c), 0.2f, white);
     }
     painter.StrokeRect({6 * u, 6 * u, 3 * u, 3 * u}, line, 2);
 }

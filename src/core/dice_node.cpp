@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/painter.h"
 
 namespace core {
@@ -12,15 +13,18 @@ void DrawDieFace(engine::Painter& painter, engine::Rect box, int face, engine::C
                  engine::Color pip) {
     painter.FillRect(box, body, box.w * 0.18f);
     painter.StrokeRect(box, engine::Color{25, 25, 25, 255}, 3, box.w * 0.18f);
-    if (face < 1 || face > 6) {
-        return;
+    // A die at rest shows the five of a die in faint pips: a die, but no value.
+    bool resting = face < 1 || face > 6;
+    if (resting) {
+        pip = pip.WithAlpha(0.3f);
     }
     // Pip grid positions 0-8 (row by row) used by each face.
     static const int pips[6][7] = {{4, -1},          {0, 8, -1},          {0, 4, 8, -1},
                                    {0, 2, 6, 8, -1}, {0, 2, 4, 6, 8, -1}, {0, 2, 3, 5, 6, 8, -1}};
+    int shown = resting ? 5 : face;
     float r = box.w * 0.09f;
-    for (int i = 0; i < 7 && pips[face - 1][i] >= 0; ++i) {
-        int p = pips[face - 1][i];
+    for (int i = 0; i < 7 && pips[shown - 1][i] >= 0; ++i) {
+        int p = pips[shown - 1][i];
         float x = box.x + box.w * (0.25f + 0.25f * static_cast<float>(p % 3));
         float y = box.y + box.h * (0.25f + 0.25f * static_cast<float>(p / 3));
         painter.FillCircle({x, y}, r, pip);
@@ -64,6 +68,17 @@ int DiceView::RollFace(double now) const {
     return shown;
 }
 
+bool DiceView::TapReady() const {
+    engine::Engine* engine = engine::Engine::Current();
+    // Covered by a dialog or the results, a tap would not reach it.
+    return engine != nullptr && Visible() && Interactable() &&
+           engine->GetInput().HitTest(WorldBounds().Center()) == this;
+}
+
+float DiceView::TapPulse(double now) {
+    return static_cast<float>(0.5 - 0.5 * std::cos(now * 2 * 3.14159265358979));
+}
+
 void DiceView::DrawSelf(engine::Painter& painter) const {
     engine::Rect box = LocalRect();
     double p = (Now() - punchStart) / 0.75;
@@ -82,9 +97,16 @@ void DiceView::DrawSelf(engine::Painter& painter) const {
         DrawDieFace(painter, box, shown, body, pip);
         return;
     }
-    if (Interactable()) {
-        painter.FillRect({box.x - 8, box.y - 8, box.w + 16, box.h + 16},
-                         tint.WithAlpha(alpha * 0.5f), 22);
+    if (TapReady()) {
+        // A throw is waiting for a tap: the glow breathes and the die swells with it, once a
+        // second. Drawn from the clock alone, so it stops (and the window may sleep) as soon as
+        // the die cannot be tapped or the match's time stands still.
+        float k = TapPulse(now);
+        float glow = 8 + 14 * k;
+        painter.FillRect({box.x - glow, box.y - glow, box.w + 2 * glow, box.h + 2 * glow},
+                         tint.WithAlpha(alpha * (0.35f + 0.4f * k)), 22 + glow);
+        float grow = box.w * 0.06f * k;
+        box = {box.x - grow, box.y - grow, box.w + 2 * grow, box.h + 2 * grow};
     }
     DrawDieFace(painter, box, face, body, pip);
 }

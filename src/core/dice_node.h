@@ -9,7 +9,7 @@
 
 namespace core {
 
-// Draws a die face (1-6) with pips in a square of `size` at `origin`; face 0 draws a blank die.
+// Draws a die face (1-6) with pips in `box`; any other face draws a die at rest (faint pips).
 void DrawDieFace(engine::Painter& painter, engine::Rect box, int face, engine::Color body,
                  engine::Color pip);
 
@@ -35,6 +35,12 @@ class DiceView : public engine::Button {
     int RollFace(double now) const;
     // A scale punch drawn as a function of time since it began (0.75 s, one swing).
     void Punch() { punchStart = Now(); }
+    // The pulse of a die waiting to be tapped at time `now`: 0 (at rest) to 1 and back, once a
+    // second.
+    static float TapPulse(double now);
+    // Whether a tap at the die's centre would reach it now (shown, interactable, not covered):
+    // only then does it pulse.
+    bool TapReady() const;
     double punchStart = -1;
 
   private:

@@ -1,6 +1,7 @@
 #include "core/match_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/board_art.h"
 #include "core/dice_node.h"
@@ -112,7 +113,8 @@ MatchScreen::MatchScreen(engine::Engine& engine, engine::Node& parent, const std
     board = model != nullptr ? std::make_unique<Board>(*boardLayer, kCell, *model)
                              : std::make_unique<Board>(*boardLayer, kCell);
     GameBoard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
-        DrawBoardArt(painter, node.Size(), board->CellSize());
+        DrawBoardArt(painter, node.Size(), board->CellSize(),
+                     static_cast<int>(std::lround(-node.Rotation() / 90.0f)));
     };
 
     playerImages.resize(kSeats);

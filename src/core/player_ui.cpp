@@ -33,10 +33,13 @@ void HomeEffect::DrawSelf(engine::Painter& painter) const {
         }
         engine::Vec2 c = Size() * 0.5f;
         float k = static_cast<float>(t);
+        // The ring grows to the node's edge and no further, so it stays within its place.
+        float dot = 10 * (1 - k) + 2;
+        float reach = std::max(0.0f, std::min(c.x, c.y) - 12);
         for (int i = 0; i < 12; ++i) {
             float a = static_cast<float>(i) * 0.5235988f;
-            float r = 30 + 140 * k;
-            painter.FillCircle({c.x + std::cos(a) * r, c.y + std::sin(a) * r}, 10 * (1 - k) + 2,
+            float r = reach * (0.2f + 0.8f * k);
+            painter.FillCircle({c.x + std::cos(a) * r, c.y + std::sin(a) * r}, dot,
                                engine::Color{255, 215, 80, 255}.WithAlpha(1 - k));
         }
     }
@@ -78,6 +81,7 @@ PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool
     ui.txtPlayerName->SetRect({textX, 18, textW, 44});
     ui.txtPlayerName->fontSize = 30;
     ui.txtPlayerName->bold = true;
+    ui.txtPlayerName->ellipsis = true;
 
     for (size_t i = 0; i < 3; ++i) {
         auto* heart = ui.Parent->Add<engine::Image>("Health_" + std::to_string(i));

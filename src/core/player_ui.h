@@ -17,7 +17,8 @@ namespace core {
 class DiceIcon;
 class DiceView;
 
-// A short burst drawn over a panel when one of the seat's tokens reaches home.
+// A short burst drawn over a panel when one of the seat's tokens reaches home: a ring of sparks
+// that grows to the node's edge in a second and fades.
 class HomeEffect : public engine::Node {
   public:
     explicit HomeEffect(std::string name) : engine::Node(std::move(name)) {}

@@ -13,7 +13,17 @@ TokenNode::TokenNode(std::string name, int seatIndex, int tokenIndex)
     : engine::Node(std::move(name)), seat(seatIndex), token(tokenIndex) {}
 
 void DrawColorMark(engine::Painter& painter, int colorIndex, engine::Vec2 c, float r,
-                   engine::Color color) {
+                   engine::Color color, int quarterTurns) {
+    // Clockwise on screen (y down): (x, y) about the centre goes to (-y, x).
+    auto turned = [c, quarterTurns](engine::Vec2 p) {
+        float x = p.x - c.x, y = p.y - c.y;
+        for (int i = 0; i < ((quarterTurns % 4) + 4) % 4; ++i) {
+            float nx = -y;
+            y = x;
+            x = nx;
+        }
+        return engine::Vec2{c.x + x, c.y + y};
+    };
     switch (colorIndex) {
         case 0:
             painter.FillCircle(c, r, color);
@@ -22,8 +32,8 @@ void DrawColorMark(engine::Painter& painter, int colorIndex, engine::Vec2 c, flo
             painter.FillRect({c.x - r * 0.85f, c.y - r * 0.85f, r * 1.7f, r * 1.7f}, color);
             break;
         case 2: {
-            engine::Vec2 tri[] = {
-                {c.x, c.y - r}, {c.x + r, c.y + r * 0.8f}, {c.x - r, c.y + r * 0.8f}};
+            engine::Vec2 tri[] = {turned({c.x, c.y - r}), turned({c.x + r, c.y + r * 0.8f}),
+                                  turned({c.x - r, c.y + r * 0.8f})};
             painter.FillPolygon(tri, color);
             break;
         }
@@ -92,8 +102,8 @@ void TokenNode::DrawStackBadge(engine::Painter& painter, engine::Vec2 centre, fl
     engine::Transform2D world = WorldTransform();
     engine::Vec2 at = world.Apply(centre);
     float scale = world.ScaleX();
-    float r = std::max(radius * scale, kMinBadgeRadius);
     painter.SetTransform({});
+    float r = std::max(radius * scale, kMinBadgeRadius / painter.PixelsPerUnit());
     painter.FillCircle(at, r, engine::Color{20, 22, 36, 245}.WithAlpha(alpha));
     painter.StrokeCircle(at, r, engine::Color{255, 255, 255, 255}.WithAlpha(alpha),
                          std::max(1.0f, r * 0.14f));

@@ -35,7 +35,7 @@ class TokenNode : public engine::Node {
     std::string sprite;
 
     // The smallest badge radius in screen pixels, so the count stays readable on a small window.
-    static constexpr float kMinBadgeRadius = 7;
+    static constexpr float kMinBadgeRadius = 8;
 
   private:
     void DrawStackBadge(engine::Painter& painter, engine::Vec2 centre, float radius,
@@ -45,8 +45,9 @@ class TokenNode : public engine::Node {
     double glideDuration_ = 0;
 };
 
-// Draws the shape mark of a colour centred at `c` with radius `r`.
+// Draws the shape mark of a colour centred at `c` with radius `r`, turned clockwise by
+// `quarterTurns` (a picture drawn turned passes the opposite turn, so the mark stays upright).
 void DrawColorMark(engine::Painter& painter, int colorIndex, engine::Vec2 c, float r,
-                   engine::Color color);
+                   engine::Color color, int quarterTurns = 0);
 
 }  // namespace core

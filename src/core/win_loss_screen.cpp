@@ -1,9 +1,13 @@
 #include "core/win_loss_screen.h"
 
+#include <cmath>
+#include <vector>
+
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/input.h"
+#include "engine/painter.h"
 #include "engine/text.h"
 
 namespace core {
@@ -40,18 +44,31 @@ WinLossScreen::WinLossScreen(engine::Node& parent) {
     root->SetActive(false);
 
     WinUI = AddPanel(*root, "WinUI", {36, 110, 60, 250});
-    AddText(*WinUI, "txtTitle", {0, 60, 900, 100}, 80, true)->text = "Victory!";
-    txtwinuserrank = AddText(*WinUI, "txtwinuserrank", {0, 300, 900, 90}, 64, true);
-    txtwinuseramount = AddText(*WinUI, "txtwinuseramount", {0, 420, 900, 60}, 44);
-    txtwinroomcode = AddText(*WinUI, "txtwinroomcode", {0, 500, 900, 60}, 36);
-    txtwintotalwin = AddText(*WinUI, "txtwintotalwin", {0, 570, 900, 50}, 32);
-    txtwintotalloss = AddText(*WinUI, "txtwintotalloss", {0, 630, 900, 50}, 32);
+    AddText(*WinUI, "txtTitle", {0, 40, 900, 100}, 80, true)->text = "Victory!";
+    // A star between the title and the rank line; the sparks burst round it, clear of both.
+    WinSprite = WinUI->Add<engine::Image>("WinSprite");
+    WinSprite->SetRect({370, 190, 160, 160});
+    WinSprite->tint = {0, 0, 0, 0};
+    WinSprite->onDraw = [](engine::Painter& painter, const engine::Node& node) {
+        engine::Vec2 c = node.Size() * 0.5f;
+        std::vector<engine::Vec2> star;
+        for (int i = 0; i < 10; ++i) {
+            float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
+            float r = (i % 2 == 0 ? 1.0f : 0.45f) * c.x;
+            star.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+        }
+        painter.FillPolygon(star,
+                            engine::Color{255, 205, 60, 255}.WithAlpha(node.EffectiveAlpha()));
+    };
+    WinParticle = WinUI->Add<HomeEffect>("WinParticle");
+    WinParticle->SetRect({310, 140, 280, 260});
+    txtwinuserrank = AddText(*WinUI, "txtwinuserrank", {0, 410, 900, 90}, 64, true);
+    txtwinuseramount = AddText(*WinUI, "txtwinuseramount", {0, 520, 900, 60}, 44);
+    txtwinroomcode = AddText(*WinUI, "txtwinroomcode", {0, 600, 900, 60}, 38);
+    txtwintotalwin = AddText(*WinUI, "txtwintotalwin", {0, 670, 900, 50}, 36);
+    txtwintotalloss = AddText(*WinUI, "txtwintotalloss", {0, 725, 900, 50}, 36);
     WinCoin = WinUI->Add<engine::Image>("WinCoin");
     WinCoin->SetActive(false);
-    WinSprite = WinUI->Add<engine::Image>("WinSprite");
-    WinSprite->SetActive(false);
-    WinParticle = WinUI->Add<HomeEffect>("WinParticle");
-    WinParticle->SetRect({300, 150, 300, 300});
     btnWinHome = WinUI->Add<engine::Button>("btnHome", "Home");
     btnWinHome->action = "Action_Back";
     btnWinHome->SetRect({250, 820, 400, 120});
@@ -69,8 +86,9 @@ WinLossScreen::WinLossScreen(engine::Node& parent) {
         row.ProfilePic = row.Parent->Add<engine::Image>("ProfilePic");
         row.ProfilePic->shape = engine::Image::Shape::Circle;
         row.ProfilePic->SetRect({20, 10, 100, 100});
-        row.txtName = AddText(*row.Parent, "txtName", {140, 10, 440, 100}, 40, true);
+        row.txtName = AddText(*row.Parent, "txtName", {140, 10, 430, 100}, 40, true);
         row.txtName->align = engine::TextAlign::Left;
+        row.txtName->ellipsis = true;
         row.txtWinamount = AddText(*row.Parent, "txtWinamount", {580, 10, 180, 100}, 36);
     }
     btnLossHome = LossUI->Add<engine::Button>("btnHome", "Home");
@@ -125,6 +143,7 @@ void WinLossScreen::AnswerKeys() {
 void WinLossScreen::ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>& panels) {
     static const char* const kColourNames[] = {"Green", "Yellow", "Blue", "Red"};
     root->SetActive(true);
+    root->MoveToFront();
     AnswerKeys();
     current = this;
     txtwinuseramount->text.clear();
@@ -142,6 +161,7 @@ void WinLossScreen::ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>&
 void WinLossScreen::ShowLocalWinnerLosser(const std::vector<int>& winners, int local,
                                           const std::vector<PlayerUI>& panels, int count) {
     root->SetActive(true);
+    root->MoveToFront();
     AnswerKeys();
     current = this;
     txtwinuseramount->text.clear();

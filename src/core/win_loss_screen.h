@@ -38,7 +38,8 @@ struct OnlineRank {
 std::string AmountText(double amount);
 
 // The results overlay of a match screen: a win panel when the local player is the first winner,
-// otherwise a loss panel with the ranked players. It only shows; leaving goes through `onLeave`.
+// otherwise a loss panel with the ranked players, over everything else on its screen. It only
+// shows; leaving goes through `onLeave`.
 class WinLossScreen {
   public:
     // Builds the (hidden) overlay under `parent`, which spans the screen.

@@ -26,6 +26,7 @@ void WinLossScreen::ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& e
                                                 const std::string& roomCode,
                                                 const std::string& localUserName) {
     root->SetActive(true);
+    root->MoveToFront();
     AnswerKeys();
     txtwinuseramount->text.clear();
     for (LosserUI& row : lossers) {

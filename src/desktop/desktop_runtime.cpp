@@ -622,6 +622,7 @@ bool RenderToPng(engine::Engine& engine, const std::string& path, int width) {
     if (renderer != nullptr) {
         {
             SdlPainter painter(renderer, engine.Images());
+            painter.SetPixelDensity(2);
             painter.BeginFrame(2 * width, 2 * height, design);
             engine.Draw(painter);
             SDL_RenderFlush(renderer);

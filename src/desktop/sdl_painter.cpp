@@ -416,25 +416,55 @@ void SdlPainter::DrawTexture(SDL_Texture* texture, Rect local, Color tint) {
                       SDL_FLIP_NONE);
 }
 
-void SdlPainter::Text(std::string_view utf8, Rect box, float fontSize, Color color,
-                      engine::TextAlign align, bool bold) {
-    if (color.a == 0 || clips_.empty() || utf8.empty() || fontSize <= 0) {
-        return;
+int SdlPainter::TextPixels(std::string_view utf8, float fontSize, Color color, bool& raised) const {
+    raised = false;
+    if (color.a == 0 || clips_.empty() || utf8.empty()) {
+        return 0;
     }
     float sx = full_.ScaleX(), sy = full_.ScaleY();
     int pixelSize = static_cast<int>(std::lround(fontSize * sy));
-    if (pixelSize < 2 || sx <= 0) {
-        return;
+    if (fontSize <= 0 || pixelSize < 2 || sx <= 0) {
+        return 0;
     }
     // On a small window the design's smaller sizes would fall below what can be read; a text on
     // its way in or out (scaled near nothing) is left as it is.
-    bool raised = pixelSize >= kMinTextPixels / 3 && pixelSize < kMinTextPixels;
-    if (raised) {
-        pixelSize = kMinTextPixels;
+    int least = static_cast<int>(std::lround(kMinTextPixels * density_));
+    raised = pixelSize >= least / 3 && pixelSize < least;
+    return raised ? least : pixelSize;
+}
+
+void SdlPainter::Text(std::string_view utf8, Rect box, float fontSize, Color color,
+                      engine::TextAlign align, bool bold) {
+    DrawText(utf8, box, fontSize, color, align, bold, false);
+}
+
+void SdlPainter::TextLine(std::string_view utf8, Rect box, float fontSize, Color color,
+                          engine::TextAlign align, bool bold) {
+    DrawText(utf8, box, fontSize, color, align, bold, true);
+}
+
+void SdlPainter::DrawText(std::string_view utf8, Rect box, float fontSize, Color color,
+                          engine::TextAlign align, bool bold, bool oneLine) {
+    bool raised = false;
+    int pixelSize = TextPixels(utf8, fontSize, color, raised);
+    if (pixelSize == 0) {
+        return;
     }
-    // A raised size may not fit its box by a little: it may run over by a fifth before a line
-    // breaks (a name stays whole).
-    int wrap = box.w > 0 ? static_cast<int>(box.w * sx * (raised ? 1.2f : 1.0f)) : 0;
+    std::string fitted;
+    int wrap = 0;
+    if (oneLine) {
+        // Measured at the size it is drawn, so a raised size is cut to the box as well.
+        fitted = engine::FitWithEllipsis(utf8, box.w * full_.ScaleX(), [&](std::string_view s) {
+            int w = 0, h = 0;
+            return text_.Measure(s, pixelSize, bold, w, h) ? static_cast<float>(w) : 0.0f;
+        });
+        utf8 = fitted;
+    } else if (box.w > 0) {
+        // A raised size may not fit its box by a little: it may run over by a fifth before a
+        // line breaks (a name stays whole).
+        wrap = static_cast<int>(box.w * full_.ScaleX() * (raised ? 1.2f : 1.0f));
+    }
+    float sx = full_.ScaleX(), sy = full_.ScaleY();
     const TextCache::Rendered* rendered = text_.Get(utf8, pixelSize, bold, wrap, align);
     if (rendered == nullptr) {
         return;

@@ -40,6 +40,9 @@ class SdlPainter final : public engine::Painter {
     // Releases textures that were not drawn lately.
     void EndFrame();
     const ViewMapping& Mapping() const { return mapping_; }
+    // Output pixels per pixel of the picture shown (2 when drawing at twice the size to
+    // downsample): the smallest text is kept legible in the picture's pixels.
+    void SetPixelDensity(float density) { density_ = density; }
 
     void SetTransform(const engine::Transform2D& transform) override;
     void FillRect(engine::Rect rect, engine::Color color, float cornerRadius = 0) override;
@@ -55,9 +58,12 @@ class SdlPainter final : public engine::Painter {
     void Text(std::string_view utf8, engine::Rect box, float fontSize, engine::Color color,
               engine::TextAlign align, bool bold) override;
     engine::Vec2 MeasureText(std::string_view utf8, float fontSize, bool bold) override;
+    void TextLine(std::string_view utf8, engine::Rect box, float fontSize, engine::Color color,
+                  engine::TextAlign align, bool bold) override;
     void Image(std::string_view name, engine::Rect rect, engine::Color tint) override;
     void PushClip(engine::Rect rect) override;
     void PopClip() override;
+    float PixelsPerUnit() const override { return full_.ScaleY() / density_; }
 
   private:
     using Points = std::vector<engine::Vec2>;
@@ -77,6 +83,12 @@ class SdlPainter final : public engine::Painter {
     int Segments(float radiusPixels, float sweepDegrees) const;
     void ApplyClip();
     void DrawTexture(SDL_Texture* texture, engine::Rect local, engine::Color tint);
+    // The pixel size a text of `fontSize` is drawn at (0: nothing to draw) and whether it was
+    // raised to the smallest legible size.
+    int TextPixels(std::string_view utf8, float fontSize, engine::Color color, bool& raised) const;
+    // A text wrapped at its box's width, or on `oneLine` cut to it with an ellipsis.
+    void DrawText(std::string_view utf8, engine::Rect box, float fontSize, engine::Color color,
+                  engine::TextAlign align, bool bold, bool oneLine);
 
     SDL_Renderer* renderer_;
     const engine::ImageStore& images_;
@@ -87,6 +99,7 @@ class SdlPainter final : public engine::Painter {
     std::vector<PixelRect> clips_;
     std::map<std::string, ImageTexture, std::less<>> imageTextures_;
     uint64_t frame_ = 0;
+    float density_ = 1;
 };
 
 // Corner points of a rounded rectangle, clockwise from the top-left corner's arc, with

@@ -20,7 +20,8 @@ enum Op {
     kImage,
     kPushClip,
     kPopClip,
-    kMix
+    kMix,
+    kTextLine
 };
 }  // namespace
 
@@ -76,6 +77,13 @@ void FrameSignature::Arc(Vec2 center, float radius, float startDegrees, float sw
 void FrameSignature::Text(std::string_view utf8, Rect box, float fontSize, Color color,
                           TextAlign align, bool bold) {
     Fold(kText, box, fontSize, color, align, bold, utf8.size());
+    Bytes(utf8.data(), utf8.size());
+}
+
+void FrameSignature::TextLine(std::string_view utf8, Rect box, float fontSize, Color color,
+                              TextAlign align, bool bold) {
+    // The same text in the same box cuts the same way: no need to measure it here.
+    Fold(kTextLine, box, fontSize, color, align, bold, utf8.size());
     Bytes(utf8.data(), utf8.size());
 }
 

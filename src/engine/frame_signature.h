@@ -32,6 +32,8 @@ class FrameSignature final : public Painter {
     void Text(std::string_view utf8, Rect box, float fontSize, Color color, TextAlign align,
               bool bold) override;
     Vec2 MeasureText(std::string_view utf8, float fontSize, bool bold) override;
+    void TextLine(std::string_view utf8, Rect box, float fontSize, Color color, TextAlign align,
+                  bool bold) override;
     void Image(std::string_view name, Rect rect, Color tint) override;
     void PushClip(Rect rect) override;
     void PopClip() override;

@@ -18,6 +18,8 @@ class Text : public Node {
     Color textColor{255, 255, 255, 255};
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    // One line only: a text too wide for the node ends in an ellipsis instead of wrapping.
+    bool ellipsis = false;
 };
 
 }  // namespace engine

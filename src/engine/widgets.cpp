@@ -7,7 +7,13 @@ namespace engine {
 
 void Text::DrawSelf(Painter& painter) const {
     Node::DrawSelf(painter);
-    if (!text.empty()) {
+    if (text.empty()) {
+        return;
+    }
+    if (ellipsis) {
+        painter.TextLine(text, LocalRect(), fontSize, textColor.WithAlpha(EffectiveAlpha()), align,
+                         bold);
+    } else {
         painter.Text(text, LocalRect(), fontSize, textColor.WithAlpha(EffectiveAlpha()), align,
                      bold);
     }

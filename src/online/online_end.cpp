@@ -3,6 +3,7 @@
 #include "core/emoji_animation.h"
 #include "core/match_trace.h"
 #include "core/win_loss_screen.h"
+#include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/painter.h"
@@ -51,6 +52,12 @@ void OnLineGameManager::Onend_game(const nlohmann::json& payload) {
     CloseLocalOffer();
     ++turnEpoch_;
     ended_ = true;
+    // Nothing is left to throw, and the table is closed: no leaving question either.
+    for (core::GameElements* seat : Game) {
+        seat->Dice->SetInteractable(false);
+    }
+    ExitUI->SetActive(false);
+    EmojiUI->SetActive(false);
     core::TraceEvent("end", [&] {
         nlohmann::json ranks = nlohmann::json::array();
         for (const GameData& g : gameRanks.game_data) {
@@ -84,7 +91,7 @@ void OnLineGameManager::ShowResults() {
 }
 
 void OnLineGameManager::Action_Open_Exit() {
-    if (!ISSeated) {
+    if (!ISSeated || ended_) {
         return;
     }
     sound_->PlayTapSound();
@@ -98,7 +105,8 @@ void OnLineGameManager::Action_Close_Exit() {
 
 void OnLineGameManager::Action_Exit_Yes() {
     sound_->PlayTapSound();
-    if (!leaving_ && hasTable) {
+    // After the end the server has closed the table itself.
+    if (!leaving_ && hasTable && !ended_) {
         leaving_ = true;
         std::string room = rootObject.table.room;
         Emit("leaveTable", LeaveTablePayload(services_.authKey(), room),

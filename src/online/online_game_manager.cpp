@@ -189,8 +189,25 @@ void OnLineGameManager::BuildView() {
             };
         }
     }
-    txtroomcode = AddText(root, "txtroomcode", "", {240, 60, 600, 50}, 34);
-    txtRoomAmount = AddText(root, "txtRoomAmount", "", {240, 110, 600, 50}, 30);
+    // The table's code and its pot, each after its caption.
+    auto* roomInfo = root.Add<engine::Node>("RoomInfo");
+    roomInfo->SetRect({230, 40, 620, 120});
+    auto caption = [&](const char* name, const char* text, float y) {
+        auto* t = AddText(*roomInfo, name, text, {0, y, 300, 56}, 36);
+        t->align = engine::TextAlign::Right;
+        t->textColor = {190, 200, 230, 255};
+    };
+    auto value = [&](const char* name, float y) {
+        auto* t = AddText(*roomInfo, name, "", {316, y, 304, 56}, 40);
+        t->align = engine::TextAlign::Left;
+        t->bold = true;
+        t->ellipsis = true;
+        return t;
+    };
+    caption("txtRoomCodeCaption", "Room Code :", 4);
+    txtroomcode = value("txtroomcode", 4);
+    caption("txtRoomAmountCaption", "Pot :", 62);
+    txtRoomAmount = value("txtRoomAmount", 62);
 
     SkipButton =
         core::AddBoardButton(root, "SkipButton", "Skip", "Action_Skip", {400, 1780, 280, 100});
@@ -246,7 +263,8 @@ void OnLineGameManager::BuildView() {
         profile.profilepic->shape = engine::Image::Shape::Circle;
         profile.profilepic->tint = {210, 215, 230, 255};
         profile.profilepic->SetRect({70, 30, 160, 160});
-        profile.txtname = AddText(*profile.Parent, "txtname", "", {0, 220, 300, 60}, 34);
+        profile.txtname = AddText(*profile.Parent, "txtname", "", {14, 220, 272, 60}, 36);
+        profile.txtname->ellipsis = true;
         joinProfiles.push_back(profile);
     }
     txtWaitJoinTime = AddText(*JoinWaitScreen, "txtWaitJoinTime", "", {0, 1600, 1080, 60}, 36);
@@ -259,6 +277,11 @@ void OnLineGameManager::BuildView() {
         ->onClick = [this] { Action_JoinFailed_Ok(); };
 
     backHandler_ = engine_.GetInput().PushBackHandler([this] {
+        if (ended_) {
+            // The match is over: the back key goes on to the menu as the results' Home does.
+            LeaveToLobby();
+            return true;
+        }
         if (!ISSeated) {
             return true;
         }

@@ -14,6 +14,7 @@
 #include "core/win_loss_screen.h"
 #include "engine/audio_output.h"
 #include "engine/button.h"
+#include "engine/frame_signature.h"
 #include "engine/input.h"
 #include "engine/text.h"
 #include "match_fixture.h"
@@ -1077,6 +1078,54 @@ TEST_F(MatchFlow, PassAndPlayResultsNameTheWinningSeat) {
     ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 400));
     ASSERT_TRUE(gm->winLoss->WinUI->Visible());
     EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Blue wins");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether what `node` draws changes over the next half second of the match.
+bool Changes(engine::Engine& engine, const engine::Node& node) {
+    auto drawn = [&] {
+        engine::FrameSignature signature(engine.Images());
+        node.DrawTree(signature);
+        return signature.Value();
+    };
+    uint64_t first = drawn();
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        engine.RunFor(0.17);
+        changed = changed || drawn() != first;
+    }
+    return changed;
+}
+
+// The die breathes while a person at this device may throw it, and holds still otherwise: when
+// thrown, on the computer's turn, behind the exit question; so an idle window can sleep.
+TEST_F(MatchFlow, TheDiePulsesOnlyWhileAPersonHereMayTapIt) {
+    for (GAMEMODE mode : {AIMODE, LOCAL}) {
+        SCOPED_TRACE(mode == AIMODE ? "against the computer" : "pass and play");
+        Start(Opts(mode, 2, {4, 3}));
+        RunToFirstTurn();
+        ASSERT_EQ(gm->CurrentTurn, 0);
+        DiceView& mine = *gm->UIPlayer[0].DiceImage;
+        DiceView& theirs = *gm->UIPlayer[2].DiceImage;
+        EXPECT_TRUE(mine.TapReady());
+        EXPECT_TRUE(Changes(engine, mine)) << "the first turn";
+        engine.GetInput().KeyDown(engine::Key::Back);
+        ASSERT_TRUE(gm->ExitUI->Visible());
+        EXPECT_FALSE(mine.TapReady()) << "covered by the question";
+        EXPECT_FALSE(Changes(engine, mine)) << "behind the question";
+        engine.GetInput().KeyDown(engine::Key::Back);
+        EXPECT_TRUE(Changes(engine, mine)) << "the question closed";
+
+        TapDice(0);
+        engine.RunFor(1);
+        EXPECT_FALSE(Changes(engine, mine)) << "thrown, with no move to make";
+        ASSERT_TRUE(engine.RunUntil([&] { return gm->CurrentTurn == 2; }, 10));
+        EXPECT_EQ(Changes(engine, theirs), mode == LOCAL) << "the other seat's turn";
+        gm.reset();
+    }
 }
 
 }  // namespace

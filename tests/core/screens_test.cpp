@@ -11,6 +11,7 @@
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
+#include "support/shape_recorder.h"
 
 using namespace core;
 
@@ -199,6 +200,38 @@ TEST_F(Screens, TheGameSpeedIsChosenStoredAndShown) {
     again.Action_GameSpeed();
     EXPECT_EQ(StoredGameSpeed(engine.Prefs()), GameSpeed::Normal);
     EXPECT_EQ(shown(again), "Game speed: Normal");
+}
+
+}  // namespace
+
+namespace {
+
+// The win sparks burst round the star and never run over the title or the rank line, through
+// their whole second.
+TEST_F(Screens, WinSparksStayClearOfTheRankLine) {
+    std::vector<PlayerUI> panels;
+    panels.push_back(PlayerUI::Build(root, 0, {0, 0, 510, 210}, false));
+    WinLossScreen screen(root);
+    screen.ShowLocalWinnerLosser({0}, 0, panels, 4);
+    ASSERT_EQ(screen.txtwinuserrank->text, "1st Winner");
+    engine::Rect rank = screen.txtwinuserrank->WorldBounds();
+    engine::Rect title = screen.WinUI->Find("txtTitle")->WorldBounds();
+    int sparks = 0;
+    for (int step = 0; step < 10; ++step) {
+        testsupport::ShapeRecorder recorder;
+        screen.WinParticle->DrawTree(recorder);
+        for (const auto& s : recorder.shapes) {
+            ++sparks;
+            float r = s.size / 2;
+            for (engine::Rect text : {rank, title}) {
+                EXPECT_FALSE(s.centre.y + r > text.y && s.centre.y - r < text.y + text.h)
+                    << "a spark at " << s.centre.y << " over a line at " << text.y << " (" << step
+                    << ")";
+            }
+        }
+        engine.RunFor(0.1);
+    }
+    EXPECT_GT(sparks, 0);
 }
 
 }  // namespace

@@ -106,8 +106,10 @@ void ExpectBoardDrawn(const std::string& path, int localColor) {
         }
     }
     EXPECT_GE(whiteSquares, 5) << "the loop squares";
-    EXPECT_TRUE(Near(at(7.5f * cell, top + 12.5f * cell), mine[0], mine[1], mine[2]))
+    EXPECT_TRUE(Near(at(7.85f * cell, top + 12.5f * cell), mine[0], mine[1], mine[2]))
         << "own home column";
+    EXPECT_TRUE(Near(at(7.5f * cell, top + 12.5f * cell), 255, 255, 255))
+        << "the colour's mark on it";
 }
 
 TEST_F(OfflineMatch, FromTheMenuToTheResults) {

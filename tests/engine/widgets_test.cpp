@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/painter.h"
 #include "engine/widgets.h"
 
 using namespace engine;
@@ -145,4 +146,37 @@ TEST(WidgetsTest, TabMovesThroughAFormAndEnterSubmitsIt) {
     EXPECT_EQ(verifies, 1);
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(backs, 0);
+}
+
+// A line too wide for its box keeps its longest start that fits with the ellipsis; characters
+// are never split and a cut does not end in a space.
+TEST(WidgetsTest, TextTooWideEndsInAnEllipsis) {
+    // Ten units per character (a multi-byte character counts once).
+    auto width = [](std::string_view s) {
+        float w = 0;
+        for (unsigned char c : s) {
+            w += (c & 0xC0) == 0x80 ? 0 : 10;
+        }
+        return w;
+    };
+    struct Case {
+        const char* text;
+        float room;
+        const char* shown;
+    } cases[] = {
+        {"Anand", 50, "Anand"},
+        {"Anand", 200, "Anand"},
+        {"Anand Kumar", 60, "Anand\xE2\x80\xA6"},
+        {"Anand Kumar", 70, "Anand\xE2\x80\xA6"},
+        {"Anand Kumar", 80, "Anand K\xE2\x80\xA6"},
+        {"J\xC3\xBCrgen M\xC3\xBCller", 40,
+         "J\xC3\xBC"
+         "r\xE2\x80\xA6"},
+        {"Anand", 5, "\xE2\x80\xA6"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::FitWithEllipsis(c.text, c.room, width), c.shown)
+            << c.text << " in " << c.room;
+    }
 }

@@ -1,7 +1,9 @@
+#include "core/dice_node.h"
 #include "core/emoji_animation.h"
 #include "core/player_ui.h"
 #include "core/win_loss_screen.h"
 #include "engine/image.h"
+#include "engine/input.h"
 #include "engine/text.h"
 #include "online_fixture.h"
 
@@ -151,6 +153,42 @@ TEST_F(MatchEnd, EmojiBubblesStartAtTheSendersSeat) {
     EXPECT_GT(local.y, 1000) << "the local seat is at the bottom";
     engine.RunFor(0.5 * 3 + 2.1);
     EXPECT_TRUE(gm->EmojiParent->Children().empty());
+}
+
+}  // namespace
+}  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+// Once the server has ended the match the die stops, the exit question stays shut and the back
+// key goes to the menu as the results' Home does, sending no leaveTable for a closed table;
+// before or after the results come up.
+TEST_F(MatchEnd, AfterTheEndBackGoesToTheMenuWithoutLeavingTheTable) {
+    for (double after : {0.1, 0.6}) {
+        SCOPED_TRACE(after);
+        lobbyLoads = 0;
+        server->sent.clear();
+        StartMatch(2, 0, 0);
+        MakeDiceRoll(0, 6);
+        core::DiceView& die = *gm->UIPlayer[0].DiceImage;
+        EXPECT_TRUE(die.TapReady()) << "the local throw";
+        gm->Action_Open_Exit();
+        EXPECT_FALSE(die.TapReady()) << "covered by the exit question";
+        server->Deliver("end_game",
+                        {{"room", kRoom}, {"game_data", {Entry(0, 1, 36), Entry(2, 0, 0)}}});
+        EXPECT_FALSE(gm->ExitUI->Active()) << "the question goes with the table";
+        EXPECT_FALSE(die.Interactable());
+        engine.RunFor(after);
+        EXPECT_EQ(gm->ResultsShown(), after > 0.5);
+        Tap(*gm->Root().Find("btnExit"));
+        EXPECT_FALSE(gm->ExitUI->Active()) << "the Exit button";
+        engine.GetInput().KeyDown(engine::Key::Back);
+        EXPECT_FALSE(gm->ExitUI->Active());
+        EXPECT_EQ(lobbyLoads, 1);
+        EXPECT_EQ(server->Last("leaveTable"), nullptr);
+        gm.reset();
+    }
 }
 
 }  // namespace
