@@ -257,3 +257,41 @@ test('the tokens hook puts a seat near home so a scripted match ends in a few th
   assert.deepEqual(end.game_data.slice(0, 2).map((d) => [d.player_index, d.rank, d.amount]), [[a.seat, 1, 36], [b.seat, 0, 0]]);
   assert.deepEqual(h.refusals(), []);
 });
+
+test('a player whose link dropped as the match ended resumes to its end; an acknowledged end is gone', async (t) => {
+  const h = await startServer({ seed: 5, dev: true });
+  t.after(() => h.close());
+  const a = await h.player();
+  const b = await h.player();
+  const created = await a.emit('createTable', { token: a.token, no_of_players: '2', room_fee: '20' });
+  await a.joinPrivate(created.room);
+  const { room } = created;
+  await fetch(`${h.server.url}/dev/tokens`, { method: 'POST', body: new URLSearchParams({ room, seat: String(a.seat), tokens: '56,56,56,51' }) });
+  await fetch(`${h.server.url}/dev/dice`, { method: 'POST', body: new URLSearchParams({ room, values: '5,5,5' }) });
+  const started = within(b.next('startGame'), 'startGame');
+  await b.joinPrivate(room);
+  await started;
+  b.close();
+  // b's turn comes first and times out; then a throws the 5 that brings it home.
+  const end = within(a.seen('end_game'), 'end_game');
+  for (let i = 0; i < 100 && h.ctx.lobby.tables.has(room); i++) {
+    h.scheduler.advance(1000);
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+  const shown = await end;
+  assert.equal((await a.join()).joined, 0, 'a acknowledged its end');
+
+  const b2 = await h.connect(b.token);
+  assert.equal((await b2.join()).joined, 1, 'b has an end it has not seen');
+  const again = within(b2.next('end_game'), 'end_game sent again');
+  const resumed = await b2.resume();
+  assert.equal(resumed.status, 1);
+  assert.equal(resumed.game_started, true);
+  assert.equal(resumed.current_turn_type, '');
+  assert.deepEqual(resumed.dices_rolled, []);
+  assert.equal(resumed.table.room, room);
+  assert.deepEqual(await again, shown);
+  assert.equal((await b2.join()).joined, 0, 'b acknowledged it this time');
+  const late = await b2.emit('join_previous', {});
+  assert.equal(late.status, 0);
+});

@@ -125,6 +125,10 @@ net::SocketIoClient& CreateAppSocket(engine::Engine& engine, const AppSettings& 
     net::SocketIoOptions options;
     options.url = settings.SOCKETURL;
     options.caFile = settings.caFile;
+    // A seat that misses its turn loses a life: once the network is back, the match must be
+    // reached again within a few seconds, not after a back-off grown to 5 s and more.
+    options.reconnectionDelay = 0.5;
+    options.reconnectionDelayMax = 2;
     auto* client =
         engine.AppWide().Offer(std::make_unique<net::SocketIoClient>(engine, std::move(options)));
     engine.AppWide().Offer(std::make_unique<AppSocketKeeper>(engine, *client));

@@ -58,6 +58,10 @@ void OnLineGameManager::Join() {
              if (a->status != 1) {
                  return;
              }
+             // After the end the table is gone: the results stay until the player leaves them.
+             if (ended_) {
+                 return;
+             }
              if (a->joined != 1) {
                  // Before a table was taken there is none to lose: the table join carries on,
                  // under its own time-out.

@@ -216,7 +216,12 @@ class Ludo : public ChildProcess {
   public:
     Ludo(const testsupport::DevServer& server, const fs::path& dataDir,
          std::vector<std::string> extra = {}, bool windowed = false)
-        : ChildProcess(Args(server, dataDir, std::move(extra), windowed)) {}
+        : ChildProcess(
+              Args(server.Url() + "/", server.SocketUrl(), dataDir, std::move(extra), windowed)) {}
+    // A client that reaches the server through other addresses (a proxy).
+    Ludo(const std::string& apiUrl, const std::string& socketUrl, const fs::path& dataDir,
+         std::vector<std::string> extra = {})
+        : ChildProcess(Args(apiUrl, socketUrl, dataDir, std::move(extra), false)) {}
 
     // One dump of the widget tree, or null after `seconds` without one.
     nlohmann::json Dump(double seconds = 20) {
@@ -255,7 +260,7 @@ class Ludo : public ChildProcess {
     }
 
   private:
-    static std::vector<std::string> Args(const testsupport::DevServer& server,
+    static std::vector<std::string> Args(const std::string& apiUrl, const std::string& socketUrl,
                                          const fs::path& dataDir, std::vector<std::string> extra,
                                          bool windowed) {
         std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/src/ludo",
@@ -263,9 +268,9 @@ class Ludo : public ChildProcess {
                                          "--data-dir",
                                          dataDir.string(),
                                          "--api-url",
-                                         server.Url() + "/",
+                                         apiUrl,
                                          "--socket-url",
-                                         server.SocketUrl(),
+                                         socketUrl,
                                          "--script",
                                          "-"};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -27,7 +27,11 @@ class Bot {
 
   connect() {
     this.socket = io(this.url, { transports: ['websocket'], reconnection: false, forceNew: true });
-    this.socket.onAny((event, payload) => this.received(event, payload));
+    // Events the server asks to acknowledge (end_game) are acknowledged once recorded.
+    this.socket.onAny((event, payload, ack) => {
+      this.received(event, payload);
+      if (typeof ack === 'function') ack();
+    });
     return new Promise((resolve, reject) => {
       this.socket.once('connect', resolve);
       this.socket.once('connect_error', reject);

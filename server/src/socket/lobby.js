@@ -11,6 +11,9 @@ const { read, PayloadError } = require('./payload');
 
 const ROOM_CODE_DIGITS = 6;
 
+// How long the end of a match waits for a client that missed it.
+const UNSEEN_END_MS = 5 * 60 * 1000;
+
 const MESSAGES = {
   session: 'Your session has expired, please login again',
   noRoom: 'Room not found',
@@ -50,6 +53,10 @@ class Lobby {
     this.scripted = { any: [], rooms: new Map() };
     this.tables = new Map();
     this.tableOfUser = new Map();
+    // The end of a match not yet acknowledged by the player's client, by user id: a client whose
+    // link dropped as the match ended resumes to it (`join` says joined, `join_previous` answers
+    // the final table and sends `end_game` again) instead of never seeing its result.
+    this.unseenEnds = new Map();
     this.online = new Map();
     this.countTimer = null;
     this.lastCount = 0;
@@ -187,6 +194,7 @@ class Lobby {
         log: (line) => this.log(line),
         timing: this.timing,
         onClosed: (closed) => this.tableClosed(closed),
+        deliverEnd: (ended, payload) => this.deliverEnd(ended, payload),
         onUserGone: (from, userId) => {
           if (this.tableOfUser.get(userId) === from) this.tableOfUser.delete(userId);
         },
@@ -204,6 +212,32 @@ class Lobby {
     for (const seat of table.seats) {
       if (seat && this.tableOfUser.get(seat.user.id) === table) this.tableOfUser.delete(seat.user.id);
     }
+  }
+
+  // Sends `end_game` to every seat still at the table, asking each client to acknowledge it;
+  // until it does, the player may resume to the ended match.
+  deliverEnd(table, payload) {
+    table.seats.forEach((seat, index) => {
+      if (!seat || seat.isLeft) return;
+      const entry = { table, index, payload, until: this.scheduler.now() + UNSEEN_END_MS };
+      this.unseenEnds.set(seat.user.id, entry);
+      if (seat.socket) this.sendEnd(seat.socket, seat.user.id, entry);
+    });
+  }
+
+  sendEnd(socket, userId, entry) {
+    socket.emit('end_game', entry.payload, () => {
+      if (this.unseenEnds.get(userId) === entry) this.unseenEnds.delete(userId);
+    });
+  }
+
+  unseenEnd(userId) {
+    const entry = this.unseenEnds.get(userId);
+    if (entry && entry.until <= this.scheduler.now()) {
+      this.unseenEnds.delete(userId);
+      return null;
+    }
+    return entry ?? null;
   }
 
   findPublicTable(noOfPlayers, fee) {
@@ -261,6 +295,8 @@ class Lobby {
     if (refused) return { refused };
     if (current) current.leave(current.seatOf(user.id));
     this.detach(socket);
+    // A new seat: the player has moved on from any match whose end it missed.
+    this.unseenEnds.delete(user.id);
     const index = table.addPlayer(user, socket, colour);
     this.tableOfUser.set(user.id, table);
     return { answer: table.rootObject(index), then: () => table.tryStart() };
@@ -305,7 +341,8 @@ class Lobby {
         return;
       }
       this.register(socket, user);
-      reply({ status: 1, message: '', server_time, joined: this.tableOfUser.has(user.id) ? 1 : 0 });
+      const joined = this.tableOfUser.has(user.id) || this.unseenEnd(user.id) !== null;
+      reply({ status: 1, message: '', server_time, joined: joined ? 1 : 0 });
       // A menu that registers shows only what it is pushed: a count that has not changed since
       // the last broadcast would otherwise never reach it.
       socket.emit('broadcast_count', { count: this.onlineCount() });
@@ -406,6 +443,12 @@ class Lobby {
       read(payload, {});
       const user = socket.data.user;
       const table = user && this.tableOfUser.get(user.id);
+      const unseen = user && !table ? this.unseenEnd(user.id) : null;
+      if (unseen) {
+        reply(unseen.table.endedAnswer(unseen.index));
+        this.sendEnd(socket, user.id, unseen);
+        return;
+      }
       if (!table) {
         refuse('join_previous', user ? 'not seated' : 'socket has not joined');
         reply({ status: 0, message: MESSAGES.noGame });

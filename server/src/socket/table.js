@@ -466,7 +466,10 @@ class Table {
       ...empty.map((index) => ({ player_index: index, rank: 0, amount: 0, name: '', numeric_id: 0 })),
     ];
     this.log(`table ${this.room}: match ${this.matchId} ended`);
-    this.emitAll('end_game', { room: this.room, game_data: gameData });
+    const end = { room: this.room, game_data: gameData };
+    // The lobby asks each client to acknowledge the end; a table on its own just sends it.
+    if (this.services.deliverEnd) this.services.deliverEnd(this, end);
+    else this.emitAll('end_game', end);
     this.close('match ended');
   }
 
@@ -566,6 +569,20 @@ class Table {
       dices = type === 'roll' ? [...thrown, next] : pending.slice();
     }
     return { ...answer, dices_rolled: dices };
+  }
+
+  // The answer to a resume after the match ended: the final table, the match shown as
+  // started with no turn running; `end_game` follows.
+  endedAnswer(index) {
+    return {
+      ...this.rootObject(index),
+      game_started: true,
+      current_turn_type: '',
+      turn_start_at: 0,
+      timerStart: 0,
+      dice: 0,
+      dices_rolled: [],
+    };
   }
 
   // Delivery
