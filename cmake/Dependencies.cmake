@@ -16,7 +16,8 @@ pkg_check_modules(SDL2_GFX REQUIRED IMPORTED_TARGET SDL2_gfx)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # Desktop notifications; without it push notices are shown in the game.
 pkg_check_modules(LIBNOTIFY IMPORTED_TARGET libnotify)
-if(LUDO_TESTS)
+# The benchmarks' fault drill uses the tests' helpers, which use GoogleTest.
+if(LUDO_TESTS OR LUDO_BENCH)
     find_package(GTest REQUIRED)
 endif()
 if(LUDO_BENCH)

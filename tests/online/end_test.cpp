@@ -40,6 +40,23 @@ TEST_F(MatchEnd, ResultsFollowHalfASecondAfterEndGameOfThisRoom) {
     EXPECT_EQ(results.txtwinroomcode->text, "Room Code : 970");
 }
 
+// The link drops while the results are shown: the table has closed, so the re-join answers that
+// the player sits nowhere; the results stay until the player leaves them.
+TEST_F(MatchEnd, AReconnectAfterTheEndKeepsTheResults) {
+    StartMatch(2, 0, 0);
+    server->Deliver("end_game",
+                    {{"room", kRoom}, {"game_data", {Entry(0, 1, 36), Entry(2, 0, 0)}}});
+    engine.RunFor(1);
+    ASSERT_TRUE(gm->ResultsShown());
+    server->Deliver("disconnect", "transport close");
+    server->Deliver("connect", nullptr);
+    server->Answer("join", {{"status", 1}, {"message", ""}, {"joined", 0}});
+    engine.RunFor(1);
+    EXPECT_EQ(lobbyLoads, 0);
+    EXPECT_TRUE(gm->ResultsShown());
+    EXPECT_TRUE(gm->WinLoss().WinUI->Visible());
+}
+
 TEST_F(MatchEnd, ABotLeavesTheResultsByTheirHomeButtonAPersonStays) {
     for (bool bot : {false, true}) {
         SCOPED_TRACE(bot ? "autoplay" : "a person");
