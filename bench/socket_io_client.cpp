@@ -1,12 +1,15 @@
 // This client's side of bench/socket_io_compare.sh: against a running fixture server
 // (tests/net/fixtures/socket_io_server.js), (a) sequential emit-with-ack round trips, (b) a
-// burst of make_diceroll events. Prints one JSON line.
-//   bench_socket_io_client URL [round_trips] [burst_events]
+// burst of make_diceroll events for each chunk size (event frames per server write). Prints one
+// JSON line.
+//   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -43,11 +46,17 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events] [chunks]\n", argv[0]);
         return 2;
     }
     int trips = argc > 2 ? std::atoi(argv[2]) : 10000;
     int burst = argc > 3 ? std::atoi(argv[3]) : 100000;
+    std::vector<int> chunks;
+    for (std::string_view list = argc > 4 ? argv[4] : "256,1"; !list.empty();) {
+        size_t comma = std::min(list.find(','), list.size());
+        chunks.push_back(std::atoi(std::string(list.substr(0, comma)).c_str()));
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
     spdlog::set_level(spdlog::level::warn);
     engine::RealClock clock;
     engine::Engine engine(clock);
@@ -80,24 +89,33 @@ int main(int argc, char** argv) {
         }
     }
 
-    int received = 0;
-    int positions = 0;
-    auto onMakeDiceroll = client.On("make_diceroll", [&](const nlohmann::json& args) {
-        ++received;
-        positions += args[0]["position"].get<int>();
-    });
-    auto start = Clock::now();
-    client.Emit("burst", burst);
-    if (!RunUntil(
-            engine, [&] { return received >= burst; }, 120)) {
-        std::fprintf(stderr, "burst incomplete: %d\n", received);
-        return 1;
+    // One burst per chunk size: the server writes `chunk` event frames per write (1: one
+    // frame and one write per event).
+    std::string rates;
+    long check = 0;
+    for (int chunk : chunks) {
+        int received = 0;
+        long positions = 0;
+        auto onMakeDiceroll = client.On("make_diceroll", [&](const nlohmann::json& args) {
+            ++received;
+            positions += args[0]["position"].get<int>();
+        });
+        auto start = Clock::now();
+        client.Emit("burst", nlohmann::ordered_json{{"n", burst}, {"chunk", chunk}});
+        if (!RunUntil(
+                engine, [&] { return received >= burst; }, 120)) {
+            std::fprintf(stderr, "burst incomplete: %d\n", received);
+            return 1;
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        rates += (rates.empty() ? "" : ",") + std::string("\"") + std::to_string(chunk) +
+                 "\":" + std::to_string(std::lround(burst / seconds));
+        check += positions;
     }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
-        "{\"client\":\"cpp\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":%.0f,"
-        "\"check\":%d}\n",
-        Percentile(rtt, 0.5), Percentile(rtt, 0.99), burst / seconds, positions);
+        "{\"client\":\"cpp\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":{%s},"
+        "\"check\":%ld}\n",
+        Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(), check);
     client.Close();
     return 0;
 }

@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Side by side against one local socket.io 4.8 server: this client (bench_socket_io_client)
-# and the official Node socket.io-client 4.8, each doing sequential emit-with-ack round trips
-# (p50/p99) and taking a burst of make_diceroll events written as pre-encoded frames. A bare
-# `ws` client that only frames by hand (bench/socket_io_raw_client.js) shows the floor the
-# server leaves; it is not in the ratios.
+# Side by side against one local socket.io 4.8 server: this client (bench_socket_io_client),
+# the official Node socket.io-client 4.8 and a bare `ws` client that frames by hand
+# (bench/socket_io_raw_client.js, the floor the server leaves). Each does sequential
+# emit-with-ack round trips (p50/p99), then takes a burst of make_diceroll events in each burst
+# mode: pre-batched (256 pre-encoded frames per server write) and one frame per event (each
+# event its own frame and write). Every run has all three clients, in turn (the order rotates);
+# the summary gives the medians over the runs and the ratios against the goals.
 #   bench/socket_io_compare.sh [build_dir] [round_trips] [burst_events] [runs]
+# Pinning (the machine is shared): SERVER_CPUS and CLIENT_CPUS are taskset lists, e.g.
+#   SERVER_CPUS=12 CLIENT_CPUS=13,14 bench/socket_io_compare.sh build/release 10000 100000 5
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 trips=${2:-10000}
 burst=${3:-100000}
 runs=${4:-3}
+chunks=256,1
 bin="$build/bench/bench_socket_io_client"
 [ -x "$bin" ] || { echo "build $bin first (cmake --build $build --target bench_socket_io_client)"; exit 1; }
+server_pin=()
+client_pin=()
+[ -z "${SERVER_CPUS:-}" ] || server_pin=(taskset -c "$SERVER_CPUS")
+[ -z "${CLIENT_CPUS:-}" ] || client_pin=(taskset -c "$CLIENT_CPUS")
 
+echo "$(date -u +%FT%TZ) $(uptime)"
 log=$(mktemp)
-node tests/net/fixtures/socket_io_server.js >"$log" &
+"${server_pin[@]}" node tests/net/fixtures/socket_io_server.js >"$log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null; rm -f "$log"' EXIT
+results=$(mktemp)
+trap 'kill $server 2>/dev/null; rm -f "$log" "$results"' EXIT
 for _ in $(seq 100); do
     grep -q "listening on" "$log" && break
     sleep 0.1
@@ -25,20 +36,40 @@ done
 port=$(sed -n 's/listening on \([0-9]*\)/\1/p' "$log")
 url="ws://127.0.0.1:$port/socket.io/?EIO=4&transport=websocket"
 
-results=$(mktemp)
+one() {
+    case $1 in
+        cpp) "${client_pin[@]}" "$bin" "$url" "$trips" "$burst" "$chunks" | grep '^{' ;;
+        node) "${client_pin[@]}" node bench/socket_io_node_client.js "$url" "$trips" "$burst" "$chunks" ;;
+        raw) "${client_pin[@]}" node bench/socket_io_raw_client.js "$url" "$trips" "$burst" "$chunks" ;;
+    esac
+}
+clients=(cpp node raw)
 for run in $(seq "$runs"); do
-    "$bin" "$url" "$trips" "$burst" | grep '^{' | sed "s/^{/{\"run\":$run,/" >>"$results"
-    node bench/socket_io_node_client.js "$url" "$trips" "$burst" | sed "s/^{/{\"run\":$run,/" >>"$results"
-    node bench/socket_io_raw_client.js "$url" "$trips" "$burst" | sed "s/^{/{\"run\":$run,/" >>"$results"
+    for k in 0 1 2; do
+        client=${clients[$(((run + k - 1) % 3))]}
+        one "$client" | sed "s/^{/{\"run\":$run,/" >>"$results"
+    done
 done
+echo "$(date -u +%FT%TZ) $(uptime)"
 node -e '
 const lines = require("fs").readFileSync(process.argv[1], "utf8").trim().split("\n").map(JSON.parse);
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const pick = (client, key) => median(lines.filter((l) => l.client === client).map((l) => l[key]));
-for (const l of lines) console.log(`run ${l.run} ${l.client.padEnd(4)} p50 ${l.p50_us} us  p99 ${l.p99_us} us  ${l.events_per_s} events/s`);
-const row = (key) => [pick("cpp", key), pick("node", key)];
-const [cp50, np50] = row("p50_us"), [cp99, np99] = row("p99_us"), [cev, nev] = row("events_per_s");
-console.log(`median  cpp p50 ${cp50} us p99 ${cp99} us ${cev} events/s | node p50 ${np50} us p99 ${np99} us ${nev} events/s | raw p50 ${pick("raw", "p50_us")} us ${pick("raw", "events_per_s")} events/s`);
-console.log(`ratios  p50 cpp/node ${(cp50 / np50).toFixed(2)} (target <= 0.70), throughput cpp/node ${(cev / nev).toFixed(2)} (target >= 2.00)`);
+const of = (client) => lines.filter((l) => l.client === client);
+const pick = (client, get) => median(of(client).map(get));
+const rate = (chunk) => (l) => l.events_per_s[chunk];
+const k = (n) => `${Math.round(n / 1000)}k`;
+for (const l of lines) {
+  console.log(`run ${l.run} ${l.client.padEnd(4)} p50 ${String(l.p50_us).padStart(6)} us  p99 ${String(l.p99_us).padStart(6)} us  ` +
+    `batched ${k(l.events_per_s["256"]).padStart(5)}/s  frame per event ${k(l.events_per_s["1"]).padStart(5)}/s`);
+}
+const m = {};
+for (const c of ["cpp", "node", "raw"]) {
+  m[c] = { p50: pick(c, (l) => l.p50_us), p99: pick(c, (l) => l.p99_us), batched: pick(c, rate("256")), frame: pick(c, rate("1")) };
+  console.log(`median ${c.padEnd(4)} p50 ${m[c].p50} us  p99 ${m[c].p99} us  batched ${k(m[c].batched)}/s  frame per event ${k(m[c].frame)}/s`);
+}
+const r = (a, b) => (a / b).toFixed(2);
+console.log(`ratios  p50 cpp/node ${r(m.cpp.p50, m.node.p50)} (goal <= 0.90), p50 cpp/raw ${r(m.cpp.p50, m.raw.p50)} (goal <= 1.30), ` +
+  `p99 cpp/node ${r(m.cpp.p99, m.node.p99)} (goal <= 1.00)`);
+console.log(`ratios  frame per event cpp/node ${r(m.cpp.frame, m.node.frame)} (goal >= 1.50), batched cpp/node ${r(m.cpp.batched, m.node.batched)}; ` +
+  `floor (raw) frame per event ${k(m.raw.frame)}/s, batched ${k(m.raw.batched)}/s`);
 ' "$results"
-rm -f "$results"

@@ -2,13 +2,16 @@
 // The floor the server leaves: a minimal client on the bare `ws` package that speaks just
 // enough Engine.IO/Socket.IO by hand (no parser, no JSON decoding of the burst). Same runs
 // and output as bench/socket_io_node_client.js.
-//   node bench/socket_io_raw_client.js URL [round_trips] [burst_events]
+//   node bench/socket_io_raw_client.js URL [round_trips] [burst_events] [chunks, default 256,1]
 const path = require('path');
 const WebSocket = require(path.join(__dirname, '..', 'server', 'node_modules', 'ws'));
 
-const [url, tripsArg, burstArg] = process.argv.slice(2);
+const [url, tripsArg, burstArg, chunksArg] = process.argv.slice(2);
 const trips = Number(tripsArg || 10000);
 const burst = Number(burstArg || 100000);
+const chunks = (chunksArg || '256,1').split(',').map(Number);
+const rates = {};
+let chunkIndex = 0;
 const ws = new WebSocket(url, { perMessageDeflate: false });
 
 function percentile(values, p) {
@@ -22,6 +25,12 @@ let id = 0;
 let sentAt = 0n;
 let received = 0;
 let burstStart = 0n;
+
+function startBurst() {
+  received = 0;
+  burstStart = process.hrtime.bigint();
+  ws.send(`42["burst",${burst},${chunks[chunkIndex]}]`);
+}
 
 function sendNext() {
   sentAt = process.hrtime.bigint();
@@ -38,18 +47,19 @@ ws.on('message', (data, isBinary) => {
     if (id >= 200) rtt.push(Number(process.hrtime.bigint() - sentAt) / 1000);
     id++;
     if (id < trips + 200) return sendNext();
-    burstStart = process.hrtime.bigint();
-    return ws.send(`42["burst",${burst}]`);
+    return startBurst();
   }
   if (text.startsWith('42["make_diceroll"')) {
     received++;
     if (received === burst) {
       const seconds = Number(process.hrtime.bigint() - burstStart) / 1e9;
+      rates[chunks[chunkIndex]] = Math.round(burst / seconds);
+      if (++chunkIndex < chunks.length) return startBurst();
       console.log(JSON.stringify({
         client: 'raw',
         p50_us: +percentile(rtt, 0.5).toFixed(1),
         p99_us: +percentile(rtt, 0.99).toFixed(1),
-        events_per_s: Math.round(burst / seconds),
+        events_per_s: rates,
         check: 0,
       }));
       ws.close();
