@@ -5,8 +5,8 @@
 //   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1]
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>

@@ -267,6 +267,9 @@ void SocketIoClient::State::EndLink() {
 SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
     : state_(std::make_shared<State>(engine, std::move(options))) {
     state_->loop = std::make_unique<NetLoop>(state_->options.busyPollSeconds);
+    // The first client of an engine is where its idle logic thread waits (see NetLoop); the
+    // others hand over across threads.
+    state_->waiter = engine.Events().SetWaiter(state_->loop.get());
 }
 
 SocketIoClient::~SocketIoClient() {
@@ -280,6 +283,9 @@ SocketIoClient::~SocketIoClient() {
         buffered.ack.Fail("cancelled");
     }
     state_->listeners.clear();
+    if (state_->waiter) {
+        state_->engine.Events().RemoveWaiter(state_->loop.get());
+    }
     state_->loop->Stop();
     // The network thread is gone: what it owned is released here, before its event loop.
     state_->link.reset();

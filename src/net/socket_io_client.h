@@ -37,20 +37,23 @@ struct SocketIoOptions {
     // bufferMaxAgeSeconds of game time by then.
     size_t bufferSize = 0;
     double bufferMaxAgeSeconds = 10;
-    // After any traffic the network thread polls this long before it sleeps: an answer that
-    // follows an emit closely is taken without a thread wake-up. 0 always sleeps.
-    double busyPollSeconds = 0.001;
+    // After any traffic the network thread polls this long before it sleeps (0: always
+    // sleeps). A logic thread waiting on the engine's queue already takes answers without a
+    // thread wake-up (it runs the network loop itself), so the spin buys little and costs a
+    // core; kept for a frame loop that never waits there.
+    double busyPollSeconds = 0;
     // Tests only: runs on the name look-up's thread before each look-up.
     std::function<void()> beforeNameLookup;
 };
 
 // A Socket.IO 5 client (Engine.IO 4 over WebSocket) on the default namespace. Network I/O runs
-// on a thread of its own; every handler and acknowledgement callback runs on the logic thread
-// between frames, in the order the packets arrived. It reconnects by itself after a drop (not
-// after a DISCONNECT from the server or a refused CONNECT) and raises "connect" each time;
-// "disconnect" (argument: the reason) and "connect_error" (argument: an object with `message`)
-// are delivered like server events. Acknowledgement callbacks still pending when the link
-// drops are discarded, never called; EmitWithAck's future fails instead. Logic thread only,
+// on a thread of its own, or on the logic thread while that waits on the engine's event queue
+// (the first client of an engine only); every handler and acknowledgement callback runs on the
+// logic thread between frames, in the order the packets arrived. It reconnects by itself after a
+// drop (not after a DISCONNECT from the server or a refused CONNECT) and raises "connect" each
+// time; "disconnect" (argument: the reason) and "connect_error" (argument: an object with
+// `message`) are delivered like server events. Acknowledgement callbacks still pending when the
+// link drops are discarded, never called; EmitWithAck's future fails instead. Logic thread only,
 // except TransportAlive().
 class SocketIoClient {
   public:

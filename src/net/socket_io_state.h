@@ -55,6 +55,8 @@ struct SocketIoClient::State : std::enable_shared_from_this<SocketIoClient::Stat
     engine::Engine& engine;
     const SocketIoOptions options;
     std::unique_ptr<NetLoop> loop;
+    // The loop is the engine's event waiter.
+    bool waiter = false;
     std::atomic<bool> transportAlive{false};
     // Connection epochs are unique over the client's life, so nothing of an old link can be
     // taken for the current one.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -45,27 +46,120 @@ struct NetLoop::Impl {
     TimerId nextTimer = 1;
     std::thread thread;
     std::atomic<bool> stopped{false};
+
+    // Held by whichever thread runs the loop's handlers: its own or a waiting logic thread.
+    std::mutex runMutex;
+    // A waiting logic thread asks the loop's thread to hand the loop over; that thread marks
+    // when it runs the loop, so that it is only woken for this when it does.
+    std::atomic<bool> guestWants{false};
+    std::atomic<bool> threadHasLoop{false};
+    std::mutex modeMutex;
+    std::condition_variable modeChanged;
+    // Under modeMutex.
+    bool guestInside = false;
+    bool guestSeen = false;
+    bool guestAllowed = true;
+    std::chrono::steady_clock::time_point guestLeft;
+
+    void ThreadMain(std::chrono::steady_clock::duration busyPoll);
+    void RunUntilWanted(std::chrono::steady_clock::duration busyPoll);
 };
+
+void NetLoop::Impl::ThreadMain(std::chrono::steady_clock::duration busyPoll) {
+    const auto grace = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kGuestGraceSeconds));
+    while (!io.stopped()) {
+        {
+            std::unique_lock lock(modeMutex);
+            // Checked again every grace period: a logic thread that leaves says nothing, so
+            // that going back to its frame costs it no wake-up call.
+            while (guestSeen && guestAllowed && !io.stopped() &&
+                   (guestInside || std::chrono::steady_clock::now() - guestLeft < grace)) {
+                modeChanged.wait_for(lock, grace);
+            }
+        }
+        std::lock_guard run(runMutex);
+        {
+            std::lock_guard lock(modeMutex);
+            if (guestSeen && guestAllowed &&
+                (guestInside || std::chrono::steady_clock::now() - guestLeft < grace)) {
+                continue;  // a logic thread came (and went) while this one waited for the loop
+            }
+        }
+        threadHasLoop = true;
+        RunUntilWanted(busyPoll);
+        threadHasLoop = false;
+    }
+}
+
+void NetLoop::Impl::RunUntilWanted(std::chrono::steady_clock::duration busyPoll) {
+    if (busyPoll.count() <= 0) {
+        while (!guestWants && io.run_one() > 0) {
+        }
+        return;
+    }
+    auto lastWork = std::chrono::steady_clock::now();
+    while (!guestWants && !io.stopped()) {
+        if (io.poll() > 0) {
+            lastWork = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastWork > busyPoll) {
+            io.run_one();
+            lastWork = std::chrono::steady_clock::now();
+        }
+    }
+}
 
 NetLoop::NetLoop(double busyPollSeconds) : impl_(std::make_unique<Impl>()) {
     impl_->gate->io = &impl_->io;
     auto window = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(busyPollSeconds));
-    impl_->thread = std::thread([impl = impl_.get(), window] {
-        if (window.count() <= 0) {
-            impl->io.run();
-            return;
+    impl_->thread = std::thread([impl = impl_.get(), window] { impl->ThreadMain(window); });
+}
+
+bool NetLoop::WaitHere(std::chrono::steady_clock::time_point deadline,
+                       const std::function<bool()>& ready) {
+    // Handlers already waiting when the first message is in are taken in the same turn, so
+    // that one wait hands a batch over; bounded, so that a flood still returns to the frame.
+    constexpr int kBatchHandlers = 512;
+    Impl& s = *impl_;
+    if (InLoopThread()) {
+        return false;
+    }
+    {
+        std::lock_guard lock(s.modeMutex);
+        if (!s.guestAllowed || s.io.stopped()) {
+            return false;
         }
-        auto lastWork = std::chrono::steady_clock::now();
-        while (!impl->io.stopped()) {
-            if (impl->io.poll() > 0) {
-                lastWork = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastWork > window) {
-                impl->io.run_one();
-                lastWork = std::chrono::steady_clock::now();
+        s.guestInside = true;
+        s.guestSeen = true;
+    }
+    s.guestWants = true;
+    // The loop's thread looks at guestWants before each wait in the loop; if it is in one now,
+    // a no-op brings it out.
+    if (s.threadHasLoop) {
+        asio::post(s.io, [] {});
+    }
+    {
+        std::lock_guard run(s.runMutex);
+        s.guestWants = false;
+        while (!ready() && std::chrono::steady_clock::now() < deadline) {
+            if (s.io.run_one_until(deadline) == 0 && s.io.stopped()) {
+                break;
             }
         }
-    });
+        for (int i = 0; i < kBatchHandlers && s.io.poll_one() > 0; ++i) {
+        }
+    }
+    {
+        std::lock_guard lock(s.modeMutex);
+        s.guestInside = false;
+        s.guestLeft = std::chrono::steady_clock::now();
+    }
+    return true;
+}
+
+void NetLoop::Wake() {
+    asio::post(impl_->io, [] {});
 }
 
 NetLoop::~NetLoop() {
@@ -113,11 +207,17 @@ bool NetLoop::InLoopThread() const {
 
 void NetLoop::Stop() {
     if (!impl_->stopped && !InLoopThread() && impl_->thread.joinable()) {
+        {
+            std::lock_guard lock(impl_->modeMutex);
+            impl_->guestAllowed = false;
+        }
+        impl_->modeChanged.notify_all();
         Drain();
     }
     impl_->stopped = true;
     impl_->work.reset();
     impl_->io.stop();
+    impl_->modeChanged.notify_all();
     if (!InLoopThread() && impl_->thread.joinable()) {
         impl_->thread.join();
     }
@@ -150,7 +250,10 @@ bool IsIpAddress(const std::string& host) {
 
 template <bool kTls>
 class Session : public WebSocket, public std::enable_shared_from_this<Session<kTls>> {
-    using Next = std::conditional_t<kTls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    // The loop's own executor type rather than tcp_stream's type-erased one, which every step
+    // of every read would copy and destroy.
+    using Tcp = beast::basic_stream<tcp, asio::io_context::executor_type>;
+    using Next = std::conditional_t<kTls, beast::ssl_stream<Tcp>, Tcp>;
 
   public:
     Session(asio::io_context& io, std::shared_ptr<LoopGate> gate, const SocketUrl& url,

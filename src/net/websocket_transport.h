@@ -1,38 +1,53 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/event_queue.h"
 #include "net/socket_io_packet.h"
 
 // The network thread and an RFC 6455 client over it (Boost.Beast lives only in the .cpp, so
 // that everything above it compiles without Beast).
 namespace net {
 
-// One I/O thread with its own event loop; everything handed to it runs on that thread, in
-// order. Stop() ends the thread after a bounded wait for closes under way.
-class NetLoop {
+// One I/O thread with its own event loop; everything handed to it runs in order, one thing at
+// a time. Stop() ends the thread after a bounded wait for closes under way.
+//
+// As an engine::EventWaiter the loop also runs on a logic thread that waits for events: while
+// that thread waits in it (and for kGuestGraceSeconds after it last left) the loop's own thread
+// stands aside, so that a message is read, handed over and handled on one thread with no thread
+// wake-up in between. When the logic thread stays away longer, the loop's thread takes over again.
+class NetLoop : public engine::EventWaiter {
   public:
+    static constexpr double kGuestGraceSeconds = 0.005;
+
     // After any work the thread keeps polling for `busyPollSeconds` before it sleeps, so that
     // an answer right behind a request is picked up without a wake-up (0: always sleep).
     explicit NetLoop(double busyPollSeconds = 0);
-    ~NetLoop();
+    ~NetLoop() override;
     NetLoop(const NetLoop&) = delete;
     NetLoop& operator=(const NetLoop&) = delete;
 
     void Post(std::function<void()> fn);
     using TimerId = uint64_t;
-    // Runs fn on the loop thread after `seconds` (monotonic clock) unless cancelled first.
-    // Loop thread only.
+    // Runs fn in the loop after `seconds` (monotonic clock) unless cancelled first. From the
+    // loop's handlers only.
     TimerId After(double seconds, std::function<void()> fn);
     void Cancel(TimerId id);
+    // The loop's own thread (not a logic thread running the loop as a waiter).
     bool InLoopThread() const;
     // Stops the loop and joins the thread (from any thread but the loop's own, where it only
     // stops the loop). From another thread it first runs what was posted and lets closing
-    // WebSockets finish their close handshake, for at most half a second. Idempotent.
+    // WebSockets finish their close handshake, for at most half a second. Idempotent. Never
+    // while WaitHere runs.
     void Stop();
+
+    bool WaitHere(std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool()>& ready) override;
+    void Wake() override;
 
     struct Impl;
     Impl& GetImpl() { return *impl_; }

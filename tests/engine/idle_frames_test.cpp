@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/engine.h"
@@ -91,6 +95,85 @@ TEST(IdleFramesTest, APostFromAnotherThreadWakesTheSleeperUntilTheHookIsRemoved)
     queue.Post([] {});
     EXPECT_EQ(wakes, 1);
     EXPECT_EQ(queue.Deliver(), 2u);
+}
+
+// Waits the way a network loop would: `during` runs on the waiting thread, then it sleeps until
+// the queue is ready, a Wake() or the deadline.
+struct TestWaiter : engine::EventWaiter {
+    bool WaitHere(std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool()>& ready) override {
+        if (!accept) {
+            return false;
+        }
+        ++waits;
+        if (during) {
+            during();
+        }
+        int seen = 0;
+        while (!ready() && std::chrono::steady_clock::now() < deadline) {
+            std::unique_lock lock(mutex);
+            woken.wait_until(lock, deadline, [&] { return wakes > seen; });
+            seen = wakes;
+        }
+        return true;
+    }
+    void Wake() override {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    }
+
+    bool accept = true;
+    int waits = 0;
+    std::function<void()> during;
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+};
+
+TEST(IdleFramesTest, TheQueueWaitsInItsWaiterAndWakesItOnlyForOtherThreadsPosts) {
+    engine::EventQueue queue;
+    TestWaiter waiter;
+    TestWaiter other;
+    ASSERT_TRUE(queue.SetWaiter(&waiter));
+    EXPECT_FALSE(queue.SetWaiter(&other)) << "one waiter at a time";
+    auto start = std::chrono::steady_clock::now();
+    auto bounded = [&] {
+        return std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+    };
+
+    // What the waiter itself posts (a message it read) needs no wake-up.
+    waiter.during = [&] { queue.Post([] {}); };
+    EXPECT_TRUE(queue.WaitForEvent(std::chrono::seconds(10)));
+    EXPECT_EQ(waiter.waits, 1);
+    EXPECT_EQ(waiter.wakes, 0);
+    EXPECT_TRUE(queue.WaitForEvent(std::chrono::seconds(10))) << "already queued: no wait";
+    EXPECT_EQ(waiter.waits, 1);
+    EXPECT_EQ(queue.Deliver(), 1u);
+
+    // Another thread's post wakes it.
+    std::thread poster;
+    waiter.during = [&] { poster = std::thread([&] { queue.Post([] {}); }); };
+    EXPECT_TRUE(queue.WaitForEvent(std::chrono::seconds(10)));
+    poster.join();
+    EXPECT_EQ(waiter.wakes, 1);
+    EXPECT_TRUE(bounded());
+    EXPECT_EQ(queue.Deliver(), 1u);
+
+    // A waiter that cannot wait now leaves it to the queue's own wait.
+    waiter.accept = false;
+    poster = std::thread([&] { queue.Post([] {}); });
+    EXPECT_TRUE(queue.WaitForEvent(std::chrono::seconds(10)));
+    poster.join();
+    EXPECT_TRUE(bounded());
+    EXPECT_EQ(queue.Deliver(), 1u);
+
+    waiter.accept = true;
+    queue.RemoveWaiter(&waiter);
+    EXPECT_FALSE(queue.WaitForEvent(std::chrono::milliseconds(0)));
+    EXPECT_EQ(waiter.waits, 2) << "not used once removed";
+    EXPECT_TRUE(queue.SetWaiter(&other));
+    queue.RemoveWaiter(&other);
 }
 
 }  // namespace

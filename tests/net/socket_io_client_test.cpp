@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,53 @@ TEST(SocketIoClientTest, KeepsTheOrderOfTenThousandEvents) {
     for (int i = 0; i < 10000; ++i) {
         ASSERT_EQ(got[static_cast<size_t>(i)], i);
     }
+}
+
+// The network loop runs on the logic thread while that waits on the queue and on its own thread
+// while the logic thread is busy for longer: answers and events keep their order across the
+// moves, and a second client's answer (from its own thread) wakes a logic thread waiting in the
+// first client's loop.
+TEST(SocketIoClientTest, TheLoopMovesBetweenThreadsKeepingOrderAndWakeUps) {
+    NodeServer server;
+    Harness h(Fast(server.Url()));
+    SocketIoClient second(h.engine, Fast(server.Url()));
+    std::vector<int> answers;
+    std::vector<int> seq;
+    auto onSeq = h.client.On("seq", [&](const json& args) { seq.push_back(args[0].get<int>()); });
+    ASSERT_TRUE(h.ConnectAndWait());
+    second.Connect();
+    ASSERT_TRUE(Pump(h.engine, [&] { return second.Connected(); }));
+
+    for (int i = 0; i < 20; ++i) {
+        h.client.Emit("flood", 50);
+        h.client.Emit("echo_ack", i, [&](const json& v) { answers.push_back(v.get<int>()); });
+        if (i % 2 == 1) {
+            // Frames without waiting, well past the loop's grace: its own thread takes it back.
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+                h.engine.Frame();
+            }
+        }
+        ASSERT_TRUE(Pump(h.engine, [&] { return answers.size() == static_cast<size_t>(i) + 1; }));
+    }
+    std::vector<int> expected(20);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(answers, expected);
+    ASSERT_TRUE(Pump(h.engine, [&] { return seq.size() == 20u * 50; }));
+    for (size_t k = 0; k < seq.size(); ++k) {
+        ASSERT_EQ(seq[k], static_cast<int>(k % 50)) << k;
+    }
+
+    bool acked = false;
+    second.Emit("echo_ack", 1, [&](const json&) { acked = true; });
+    auto start = std::chrono::steady_clock::now();
+    while (!acked && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        h.engine.Events().WaitForEvent(std::chrono::seconds(10));
+        h.engine.Frame();
+    }
+    EXPECT_TRUE(acked);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the second client's answer did not wake the wait";
 }
 
 TEST(SocketIoClientTest, HandlersRunInOrderAndEndWithTheirHandles) {
