@@ -112,10 +112,17 @@ int main(int argc, char** argv) {
                  "\":" + std::to_string(std::lround(burst / seconds));
         check += positions;
     }
+    // A spinning network thread that shares a core with the logic thread showed as a cluster
+    // of round trips near 1 ms: their share, in percent.
+    double nearOneMs =
+        100.0 *
+        static_cast<double>(std::count_if(rtt.begin(), rtt.end(),
+                                          [](double us) { return us >= 900 && us < 1300; })) /
+        static_cast<double>(rtt.size());
     std::printf(
         "{\"client\":\"cpp\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":{%s},"
-        "\"check\":%ld}\n",
-        Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(), check);
+        "\"near_1ms_pct\":%.2f,\"check\":%ld}\n",
+        Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(), nearOneMs, check);
     client.Close();
     return 0;
 }

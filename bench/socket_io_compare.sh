@@ -64,7 +64,8 @@ const rate = (chunk) => (l) => l.events_per_s[chunk];
 const k = (n) => `${Math.round(n / 1000)}k`;
 for (const l of lines) {
   console.log(`run ${l.run} ${l.client.padEnd(4)} p50 ${String(l.p50_us).padStart(6)} us  p99 ${String(l.p99_us).padStart(6)} us  ` +
-    `batched ${k(l.events_per_s["256"]).padStart(5)}/s  frame per event ${k(l.events_per_s["1"]).padStart(5)}/s`);
+    `batched ${k(l.events_per_s["256"]).padStart(5)}/s  frame per event ${k(l.events_per_s["1"]).padStart(5)}/s` +
+    (l.near_1ms_pct === undefined ? "" : `  0.9-1.3 ms ${l.near_1ms_pct}%`));
 }
 const m = {};
 for (const c of ["cpp", "node", "raw", "base"]) {
