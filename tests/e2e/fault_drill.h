@@ -47,6 +47,10 @@ struct DrillPlan {
     // server's seeded dice).
     std::string tokens = "56,56,56,50";
     std::string dice;
+    // The kinds of the faults in play, in turn, and of the end_game faults.
+    std::vector<FaultKind> kinds = {FaultKind::CutBefore, FaultKind::CutAfter, FaultKind::Stall,
+                                    FaultKind::Delay};
+    std::vector<FaultKind> endKinds = {FaultKind::CutBefore, FaultKind::Stall, FaultKind::CutAfter};
     double turnSeconds = 8;
     // Faults last from 0.3 s up to this (and never beyond half the turn).
     double longestFault = 4;
@@ -83,6 +87,8 @@ class FaultDrill : public tables::TableTest {
         int connected = 0;
         // The client's fault still running or waiting to recover, if any.
         int openFault = -1;
+        // The room whose end_game the client has had.
+        std::string endedRoom;
         // No new fault for the client before this.
         Clock::time_point quietUntil{};
     };
@@ -289,8 +295,15 @@ class FaultDrill : public tables::TableTest {
             armed_ = false;
         }
         Note("match " + std::to_string(match) + ": results seen");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        SettleTimedFaults(Clock::now());
+        // A fault near the end may still be recovering (a cut link coming back).
+        auto settle = Clock::now() + std::chrono::seconds(10);
+        for (bool open = true; open && Clock::now() < settle;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            SettleTimedFaults(Clock::now());
+            std::lock_guard lock(mutex_);
+            open = std::any_of(clients_.begin(), clients_.end(),
+                               [](const Client& c) { return c.openFault >= 0; });
+        }
 
         nlohmann::json end;
         {
@@ -397,12 +410,9 @@ class FaultDrill : public tables::TableTest {
         Client& c = clients_[index];
         if (text.rfind("40", 0) == 0) {
             c.connected = connection;
-            // A client that had the end of the match when its link went needs only the link.
-            if (c.openFault >= 0) {
-                const FaultRecord& f = faults_[static_cast<size_t>(c.openFault)];
-                if (f.moment == Moment::EndGame && f.kind == FaultKind::CutAfter) {
-                    Recovered(index, connection, now);
-                }
+            // A client that had the end of its match when the link went needs only the link.
+            if (!c.room.empty() && c.endedRoom == c.room) {
+                Recovered(index, connection, now);
             }
             return;
         }
@@ -451,6 +461,7 @@ class FaultDrill : public tables::TableTest {
         }
         if (event == "end_game") {
             endGames_[c.room] = body;
+            c.endedRoom = c.room;
             Recovered(index, connection, now);
         }
         MaybeFault(index, event, body, now);
@@ -515,10 +526,6 @@ class FaultDrill : public tables::TableTest {
             return;
         }
         static const Moment regular[] = {Moment::LocalThrow, Moment::LocalMove, Moment::OtherMove};
-        static const FaultKind kinds[] = {FaultKind::CutBefore, FaultKind::CutAfter,
-                                          FaultKind::Stall, FaultKind::Delay};
-        static const FaultKind endKinds[] = {FaultKind::CutBefore, FaultKind::Stall,
-                                             FaultKind::CutAfter};
         FaultKind kind;
         if (*moment == Moment::EndGame) {
             // The first client to see the end without a fault of its own running takes it.
@@ -526,14 +533,14 @@ class FaultDrill : public tables::TableTest {
                 return;
             }
             endFaultDone_ = true;
-            kind = endKinds[(endFaults_++) % 3];
+            kind = plan_.endKinds[static_cast<size_t>(endFaults_++) % plan_.endKinds.size()];
         } else {
             // A client's faults in play come one at a time, with a breath between them; the two
             // clients' faults may overlap.
             if (regularLeft_ <= 0 || *moment != regular[nextRegular_ % 3] || now < c.quietUntil) {
                 return;
             }
-            kind = kinds[nextRegular_ % 4];
+            kind = plan_.kinds[static_cast<size_t>(nextRegular_) % plan_.kinds.size()];
             ++nextRegular_;
             --regularLeft_;
         }
