@@ -301,8 +301,13 @@ TEST(WindowTest, AWindowTakenOffTheScreenIsInTheBackgroundUntilItIsBack) {
             [&](bool paused) { told.push_back(paused ? "pause" : "resume"); });
         auto focus = engine.onFocus.Connect(
             [&](bool focused) { told.push_back(focused ? "focus on" : "focus off"); });
-        // Until the X server has answered, so what it reports has arrived.
-        auto settle = [&] {
+        // Until the X server has reported `count` changes in all (at most 2 s), and a little
+        // more, so that a change reported twice would show.
+        auto settle = [&](size_t count) {
+            for (int i = 0; i < 400 && told.size() < count; ++i) {
+                runtime.PumpEvents();
+                SDL_Delay(5);
+            }
             for (int i = 0; i < 20; ++i) {
                 runtime.PumpEvents();
                 SDL_Delay(5);
@@ -310,17 +315,17 @@ TEST(WindowTest, AWindowTakenOffTheScreenIsInTheBackgroundUntilItIsBack) {
         };
         using Change = desktop::DesktopRuntime::WindowChange;
         runtime.ChangeWindow(Change::Focus);
-        settle();
+        settle(1);
         EXPECT_EQ(told, (std::vector<std::string>{"focus on"})) << "the window's making is no trip";
         told.clear();
         runtime.ChangeWindow(Change::Hide);
-        settle();
+        settle(2);
         EXPECT_EQ(told, (std::vector<std::string>{"pause", "focus off"}));
         runtime.ChangeWindow(Change::Show);
         runtime.ChangeWindow(Change::Focus);
-        settle();
+        settle(4);
         runtime.ChangeWindow(Change::Blur);
-        settle();
+        settle(5);
         EXPECT_EQ(told, (std::vector<std::string>{"pause", "focus off", "resume", "focus on",
                                                   "focus off"}));
     }

@@ -68,8 +68,10 @@ std::string Hud(const nlohmann::json& dump) {
 
 class OnlineBackground : public TableTest {
   protected:
-    // Turns long enough that a trip of 10 s to the background ends inside the turn it began in.
-    testsupport::DevServer server{{"--dev", "--turn-seconds", "40"}};
+    // Turns long enough that a trip of 10 s to the background ends inside the turn it began in,
+    // and that the countdown going on (about 45 s left) differs from one started afresh (60 s, or
+    // the 30 s of a new throw request).
+    testsupport::DevServer server{{"--dev", "--turn-seconds", "60"}};
 };
 
 }  // namespace
@@ -148,7 +150,7 @@ TEST_F(OnlineBackground, AWindowAwayTenSecondsResumesTheTurnAndFocusLostOverNine
     std::this_thread::sleep_for(std::chrono::seconds(10));
     table = Table(server, code);
     ASSERT_EQ(table["turn"].value("seat", -1), hostSeat) << "still the host's turn";
-    EXPECT_LE(table["turn"].value("seconds_left", 99), 31);
+    EXPECT_LE(table["turn"].value("seconds_left", 99), 51);
 
     host.ludo->Send("window show\nwindow focus");
     auto returned = host.ludo->Dump();
