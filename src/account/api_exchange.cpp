@@ -25,23 +25,20 @@ ApiAnswer ApiExchange::ReadEnvelope(const net::HttpResponse& response) {
     return ReadApiAnswer(response.statusCode, response.body, response.error);
 }
 
-namespace {
-
-// A request that got no answer at all (refused, unresolved, timed out) leaves the panel that made
-// it waiting for the loading indicator's watchdog; the player is told at once why. One notice
-// while it is on screen, however many requests fail together.
-void TellUnreachable() {
+void ApiExchange::TellUnreachable() {
     engine::Engine* engine = engine::Engine::Current();
     if (engine == nullptr) {
         return;
     }
     for (const std::string& showing : engine->GetToasts().Showing()) {
-        if (showing == ApiExchange::kUnreachable) {
+        if (showing == kUnreachable) {
             return;
         }
     }
-    engine->GetToasts().Show(ApiExchange::kUnreachable, 3.0);
+    engine->GetToasts().Show(kUnreachable, 3.0);
 }
+
+namespace {
 
 engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string& path,
                                         net::HttpRequest request) {
@@ -56,7 +53,9 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
         if (!answer.received) {
             spdlog::info("api {}: no answer ({})", path, answer.error);
             if (response.unreachable) {
-                TellUnreachable();
+                // The panel that asked would wait for the loading indicator's watchdog; the
+                // player is told at once why.
+                ApiExchange::TellUnreachable();
             }
         } else if (!answer.isJsonObject) {
             spdlog::info("api {}: answer {} is not an envelope, ignored", path, answer.httpStatus);

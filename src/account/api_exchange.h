@@ -24,6 +24,8 @@ class ApiExchange {
     // The notice shown when a request got no answer because the server could not be reached.
     static constexpr const char* kUnreachable =
         "Cannot reach the game server. Check your connection and try again.";
+    // Shows kUnreachable as a toast, once while it is on screen however many requests failed.
+    static void TellUnreachable();
 
     // APIURL followed by the endpoint path ("/login"), with exactly one slash between them.
     static std::string Url(const AppSettings& settings, const std::string& path);

@@ -1,6 +1,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/api_answer.h"
+#include "account/api_exchange.h"
 #include "account/game_defaults.h"
 #include "account/lobby_socket.h"
 #include "account/room_setup_ui.h"
@@ -145,6 +146,11 @@ void RoomSetupUI::CreatePrivateRoom() {
         core::OfflineChoices::ColorFromToggles(CreateColorToggles, TitleScreen::LocalColor);
     GameDefaults::SetLASTCOLOR(TitleScreen::LocalColor);
     const auto& services = menu_.Services();
+    if (!services.socket->Connected()) {
+        // Nobody would answer: "Loading..." would stand until its watchdog.
+        ApiExchange::TellUnreachable();
+        return;
+    }
     services.feedback->ShowHud(kLoading);
     std::weak_ptr<bool> alive = alive_;
     services.socket->Emit("createTable", payload, [this, alive](const nlohmann::json& ack) {
@@ -257,6 +263,12 @@ void RoomSetupUI::AskAvailability() {
         {"no_of_players", std::to_string(dropdownMoneyPlayer->Value() + 2)},
         {"room_fee", dropdownMoneyAmount->SelectedText()}};
     uint64_t question = ++availabilityQuestion_;
+    if (!menu_.Services().socket->Connected()) {
+        // No answer can come; a count shown from before would be stale.
+        txtOnlinePlayerPerAmount->text =
+            std::string("Players available : ") + TitleScreen::kNoCount;
+        return;
+    }
     std::weak_ptr<bool> alive = alive_;
     menu_.Services().socket->Emit(
         "get_online_players_in_table", payload, [this, alive, question](const nlohmann::json& ack) {

@@ -382,3 +382,37 @@ TEST_F(RoomSetup, ColourChoiceIsOneColour) {
     AcceptSession();
     EXPECT_EQ(TitleScreen::LocalColor, 3);
 }
+
+// With the socket down, a table request has nobody to answer it: creating a room says so at once
+// instead of a "Loading..." that only the watchdog ends, and the availability line shows no
+// count rather than the last one it had.
+TEST_F(RoomSetup, TableRequestsWhileTheSocketIsDownSaySo) {
+    SetWallets(100, 0);
+    feedback->HudHide();
+    TapAction("Action_Open_Random_Money");
+    socket->AckLast("get_online_players_in_table", {{"count", 5}});
+    ASSERT_EQ(rooms->txtOnlinePlayerPerAmount->text, "Players available : 5");
+    TapAction("Action_Close_Random_Money");
+
+    socket->id.clear();
+    socket->Fire("disconnect");
+    CreateRoom(0, 0);
+    AcceptSession();
+    EXPECT_EQ(EmitsOf("createTable"), 0);
+    EXPECT_FALSE(feedback->hudShown);
+    EXPECT_TRUE(Toasted(account::ApiExchange::kUnreachable)) << testing::PrintToString(Toasts());
+    EXPECT_TRUE(Shown(rooms->PvtCreateUI)) << "the form stays for another try";
+    TapAction("Action_Pvt_Create_Close");
+    TapAction("Action_Private_Close");
+
+    TapAction("Action_Open_Random_Money");
+    EXPECT_EQ(rooms->txtOnlinePlayerPerAmount->text,
+              std::string("Players available : ") + TitleScreen::kNoCount);
+
+    socket->id = "sid-2";
+    socket->Fire("connect");
+    CreateRoom(0, 0);
+    AcceptSession();
+    EXPECT_EQ(EmitsOf("createTable"), 1) << "connected again, it is asked";
+    EXPECT_TRUE(feedback->hudShown);
+}
