@@ -193,7 +193,9 @@ void Input::FocusNext(InputField& field) {
 }
 
 void Input::Submit(InputField& field) {
-    Button* submit = NextInForm<Button>(field, false);
+    // A field that acts when its editing ends (an editor of one value) is its own form: ending
+    // the edit is its submit, and the next button belongs to something else.
+    Button* submit = field.onEndEdit ? nullptr : NextInForm<Button>(field, false);
     ClearFocus();
     if (submit != nullptr) {
         Tap(*submit);

@@ -68,7 +68,8 @@ class Input {
 
   private:
     // Tab moves to the next field of the form (the nearest ancestor with another field), round
-    // to the first after the last; Enter presses the form's first button after the field.
+    // to the first after the last; Enter presses the form's first button after the field, or
+    // only ends the edit of a field with its own end-of-edit action.
     void FocusNext(InputField& field);
     void Submit(InputField& field);
 

@@ -394,3 +394,24 @@ TEST_F(TitleSettings, LogoutForgetsEverythingAndLandsOnTheTitle) {
     Settle(2.5);
     EXPECT_EQ(socket->Count("join"), joins + 1);
 }
+
+// Enter on the profile's own editors ends the edit, which saves it; it presses no other button of
+// the panel (the e-mail's VERIFY once opened over a name that was being saved).
+TEST_F(TitleSettings, EnterOnAProfileEditorSavesItAndOpensNothing) {
+    SignedIn();
+    menu->Action_Profile_Open();
+    for (auto [field, key] :
+         {std::pair{menu->inpusername, "name"}, std::pair{menu->inpprofileEmail, "email"}}) {
+        ASSERT_TRUE(engine.GetInput().Tap(*field));
+        field->SetText({});
+        engine.GetInput().TextTyped(std::string("new_") + key);
+        engine.GetInput().KeyDown(engine::Key::Enter);
+        engine.Frame();
+        ASSERT_NE(api->Pending("/profile_update"), nullptr) << key;
+        EXPECT_EQ(api->Pending("/profile_update")->Field(key), std::string("new_") + key);
+        EXPECT_FALSE(Shown(menu->VerifyEmailUI)) << key;
+        EXPECT_EQ(engine.GetInput().FocusedField(), nullptr);
+        api->Answer("/profile_update", Envelope(1, "Profile updated"));
+        Settle();
+    }
+}

@@ -67,6 +67,23 @@ TEST_F(TitleSignin, LoginOutcomes) {
     EXPECT_EQ(socket->Count("join"), 1);
 }
 
+// The keyboard alone signs in: the number, Tab to the password, Enter.
+TEST_F(TitleSignin, LoginByTheKeyboard) {
+    Tap(root->Find("TitleUI/btnLogin"));
+    Settle();
+    engine::Input& input = engine.GetInput();
+    ASSERT_TRUE(input.Tap(*menu->inploginPhone));
+    input.TextTyped("9876543210");
+    input.KeyDown(engine::Key::Tab);
+    EXPECT_EQ(input.FocusedField(), menu->inploginpass);
+    input.TextTyped("secret1");
+    input.KeyDown(engine::Key::Enter);
+    SentRequest* login = api->Pending("/login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->Field("mobile_no"), "9876543210");
+    EXPECT_EQ(login->Field("password"), "secret1");
+}
+
 TEST_F(TitleSignin, UnverifiedLoginEndsOnOtpWithCountdown) {
     menu->Action_LoginOpen();
     Type(menu->inploginPhone, "9876543210");
