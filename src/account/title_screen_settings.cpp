@@ -15,6 +15,7 @@
 #include "platform/image_picker.h"
 #include "platform/secret_store.h"
 #include "sound/sound_manager.h"
+#include "ui/menu_style.h"
 
 namespace account {
 
@@ -206,7 +207,7 @@ void TitleScreen::Action_Verify_Email() {
     Tap();
     std::string email = inpVerifyEmail->Value();
     if (email.empty()) {
-        txtVerifyemailInfo->text = "Enter your Email ID";
+        ui::style::ShowInfo(*txtVerifyemailInfo, "Enter your Email ID", false, true);
         return;
     }
     tasks_.Start(VerifyEmailProcess(email));
@@ -222,7 +223,7 @@ engine::Task TitleScreen::VerifyEmailProcess(std::string email) {
         services_.feedback->HudHideFailed();
         co_return;
     }
-    txtVerifyemailInfo->text = answer.message;
+    ui::style::ShowInfo(*txtVerifyemailInfo, answer.message, answer.status == 1, true);
     if (answer.status == 1) {
         services_.feedback->HudHideSuccess();
     } else {

@@ -7,6 +7,7 @@
 #include "engine/widgets.h"
 #include "sound/sound_manager.h"
 #include "title_fixture.h"
+#include "ui/menu_style.h"
 
 using namespace titletest;
 using account::GameDefaults;
@@ -210,18 +211,20 @@ TEST_F(TitleSettings, VerificationResendShowsTheAnswer) {
     menu->inpVerifyEmail->SetText("");
     menu->Action_Verify_Email();
     EXPECT_EQ(menu->txtVerifyemailInfo->text, "Enter your Email ID");
+    EXPECT_EQ(menu->txtVerifyemailInfo->textColor, ui::style::kError);
     EXPECT_EQ(api->Count("/resend_verify_email"), 0);
 
     struct Case {
         std::string body;
         std::string info;
         std::string end;
+        engine::Color colour;  // a success reads differently from a refusal
     } cases[] = {
         {Envelope(1, "Verification email sent to ravi@example.com").dump(),
-         "Verification email sent to ravi@example.com", "success"},
+         "Verification email sent to ravi@example.com", "success", ui::style::kSuccess},
         {Envelope(0, "Please enter a valid email address").dump(),
-         "Please enter a valid email address", "failed"},
-        {"", "", "failed"},
+         "Please enter a valid email address", "failed", ui::style::kError},
+        {"", "", "failed", ui::style::kError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -234,6 +237,9 @@ TEST_F(TitleSettings, VerificationResendShowsTheAnswer) {
         api->Answer("/resend_verify_email", c.body);
         Settle();
         EXPECT_EQ(menu->txtVerifyemailInfo->text, c.info);
+        if (!c.info.empty()) {
+            EXPECT_EQ(menu->txtVerifyemailInfo->textColor, c.colour);
+        }
         EXPECT_EQ(feedback->hudEnds.back(), c.end);
     }
 }
