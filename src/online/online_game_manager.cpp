@@ -21,6 +21,7 @@
 #include "net/socket_io_client.h"
 #include "platform/ip_manager.h"
 #include "platform/reachability.h"
+#include "platform/tcp_reachability.h"
 #include "sound/sound_manager.h"
 #include "ui/kesto_hud.h"
 
@@ -168,7 +169,12 @@ void OnLineGameManager::BuildScene(engine::Engine& engine, engine::Scene& scene,
     services.userName = [] { return account::GameDefaults::USERNAME(); };
     services.goToLobby = [&engine] { engine.Scenes().Load(1); };
     services.currentAddress = [] { return platform::IPManager::GetIP(platform::ADDRESSFAM::IPv6); };
-    services.reachability = std::make_shared<platform::InterfaceReachability>(engine.Events());
+    // A server on this device is always within reach: a machine whose only network is its
+    // loopback would otherwise hold the link Off, behind the reconnect notice, all match long.
+    auto server = platform::ReachabilityTarget::FromUrl(settings.SOCKETURL);
+    if (!server || !platform::IPManager::IsLoopbackHost(server->host)) {
+        services.reachability = std::make_shared<platform::InterfaceReachability>(engine.Events());
+    }
     OnlineStart start = OnlineStart::FromSettings();
     start.autoplay = autoplay;
     start.health.pingDropCount = settings.pingDropCount;

@@ -122,6 +122,15 @@ bool IPManager::IsExternalAddress(const std::string& address) {
     return lower.rfind("127.", 0) != 0 && lower != "::1" && lower.rfind("fe80:", 0) != 0;
 }
 
+bool IPManager::IsLoopbackHost(const std::string& host) {
+    std::string lower = host;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    if (!lower.empty() && lower.back() == '.') {
+        lower.pop_back();
+    }
+    return lower == "localhost" || lower.rfind("127.", 0) == 0 || lower == "::1";
+}
+
 std::string IPManager::LastOfFamily(const std::vector<InterfaceAddress>& addresses,
                                     ADDRESSFAM family) {
     std::string last;

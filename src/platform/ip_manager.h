@@ -33,6 +33,8 @@ class IPManager {
     static bool SupportsIPv6();
     // Whether an address can reach beyond the device: not loopback, not IPv6 link-local.
     static bool IsExternalAddress(const std::string& address);
+    // Whether a host name or address is the device itself: localhost, 127.x.x.x or ::1.
+    static bool IsLoopbackHost(const std::string& host);
 };
 
 }  // namespace platform

@@ -45,6 +45,24 @@ TEST(IPManagerTest, LoopbackAndLinkLocalStayOnTheDevice) {
     }
 }
 
+TEST(IPManagerTest, LoopbackHostsAreTheDeviceItself) {
+    const std::pair<const char*, bool> cases[] = {
+        {"localhost", true},
+        {"LocalHost.", true},
+        {"127.0.0.1", true},
+        {"127.3.2.1", true},
+        {"::1", true},
+        {"10.0.0.1", false},
+        {"localhost.example", false},
+        {"fe80::1", false},
+        {"example.com", false},
+        {"", false},
+    };
+    for (auto [host, loopback] : cases) {
+        EXPECT_EQ(IPManager::IsLoopbackHost(host), loopback) << host;
+    }
+}
+
 TEST(IPManagerTest, RealInterfaceListGivesParseableAddresses) {
     auto list = IPManager::ListAddresses();
     for (const auto& a : list) {
