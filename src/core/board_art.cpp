@@ -10,13 +10,6 @@
 
 namespace core {
 
-namespace {
-engine::Color Lighter(engine::Color c, float t) {
-    auto mix = [t](uint8_t x) { return static_cast<uint8_t>(x + (255 - x) * t); };
-    return {mix(c.r), mix(c.g), mix(c.b), c.a};
-}
-}  // namespace
-
 void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell, int markTurns) {
     // Drawn with colour c at corner c; the node's rotation brings the local colour to seat 0.
     float u = cell;
@@ -40,7 +33,7 @@ void DrawBoardArt(engine::Painter& painter, engine::Vec2 size, float cell, int m
                          engine::Color{255, 255, 255, 255}, 0.6f * u);
         for (int k = 0; k < kTokensPerSeat; ++k) {
             engine::Vec2 slot = geometry::YardSlot(c, k);
-            painter.FillCircle(slot * u, 0.85f * u, Lighter(tint, 0.55f));
+            painter.FillCircle(slot * u, 0.85f * u, tint.Lighter(0.55f));
             painter.StrokeCircle(slot * u, 0.85f * u, tint, 4);
         }
         // Between the four slots, where a token in the yard never covers it.

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/dice_node.h"
+#include "core/profile_picture.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -121,8 +122,8 @@ void GameManager::StartMatch() {
 
 engine::Task GameManager::MatchStartSequence() {
     // The panel keeps its picture when there is none to show.
-    const std::string& picture = options_.profilePicture;
-    if (!picture.empty() && engine_.Images().Get(picture) != nullptr) {
+    std::string picture = RoundPicture(engine_.Images(), options_.profilePicture);
+    if (!picture.empty()) {
         UIPlayer[0].ProfilePic->sprite = picture;
     }
     bool four = options_.noOfPlayer == 4;

@@ -2,6 +2,7 @@
 
 #include "core/dice_node.h"
 #include "core/game_manager.h"
+#include "core/profile_picture.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -59,6 +60,9 @@ void GameManager::BuildView(engine::Node& root) {
         for (int s = 1; s < kSeats; ++s) {
             UIPlayer[static_cast<size_t>(s)].txtPlayerName->text = "Computer " + std::to_string(s);
         }
+    }
+    for (int s = 0; s < kSeats; ++s) {
+        UIPlayer[static_cast<size_t>(s)].ProfilePic->computer = IsComputer(s);
     }
 
     // The board's own notices, drawn over the tokens at the board's centre.

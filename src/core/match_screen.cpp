@@ -5,6 +5,7 @@
 
 #include "core/board_art.h"
 #include "core/dice_node.h"
+#include "core/profile_picture.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -190,6 +191,7 @@ std::vector<PlayerColor> MatchScreen::DealColors(int colorId) {
         panel.tint = c.tint;
         panel.colorIndex = c.colorIndex;
         panel.profilering->tint = c.tint;
+        panel.ProfilePic->seatTint = c.tint;
         panel.txtPlayerName->textColor = c.Playernamecolor;
         for (DiceIcon* icon : panel.imgDiceHistory) {
             icon->tint = c.tint;

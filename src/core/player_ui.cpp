@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/dice_node.h"
+#include "core/profile_picture.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/painter.h"
@@ -61,31 +62,31 @@ PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool
     ui.profileboard->SetRect({0, 0, rect.w, rect.h});
     ui.profileboard->tint = {0, 0, 0, 0};
 
+    // The name across the top; below it the die and the picture at the two ends, the lives,
+    // the countdown and the values held between them. Every text is at least 36 units high, so
+    // 12 pixels on the smallest window.
     float pic = 110;
     float dieSize = 120;
-    float picX = dieOnRight ? 20 : rect.w - 20 - pic;
+    float picX = dieOnRight ? 24 : rect.w - 24 - pic;
     float dieX = dieOnRight ? rect.w - 20 - dieSize : 20;
-    float textX = dieOnRight ? picX + pic + 20 : dieX + dieSize + 20;
-    float textW = rect.w - pic - dieSize - 80;
-
-    ui.profilering = ui.Parent->Add<engine::Image>("profilering");
-    ui.profilering->shape = engine::Image::Shape::Circle;
-    ui.profilering->SetRect({picX - 6, 44, pic + 12, pic + 12});
-    ui.ProfilePic = ui.Parent->Add<engine::Image>("ProfilePic");
-    ui.ProfilePic->shape = engine::Image::Shape::Circle;
-    ui.ProfilePic->tint = {210, 215, 230, 255};
-    ui.ProfilePic->SetRect({picX, 50, pic, pic});
+    float midX = dieOnRight ? picX + pic + 18 : dieX + dieSize + 18;
 
     ui.txtPlayerName =
         ui.Parent->Add<engine::Text>("txtPlayerName", "Player " + std::to_string(seat + 1));
-    ui.txtPlayerName->SetRect({textX, 18, textW, 44});
-    ui.txtPlayerName->fontSize = 30;
+    ui.txtPlayerName->SetRect({20, 8, rect.w - 40, 54});
+    ui.txtPlayerName->fontSize = 36;
     ui.txtPlayerName->bold = true;
     ui.txtPlayerName->ellipsis = true;
 
+    ui.profilering = ui.Parent->Add<engine::Image>("profilering");
+    ui.profilering->shape = engine::Image::Shape::Circle;
+    ui.profilering->SetRect({picX - 6, 68, pic + 12, pic + 12});
+    ui.ProfilePic = ui.Parent->Add<ProfilePicture>("ProfilePic");
+    ui.ProfilePic->SetRect({picX, 74, pic, pic});
+
     for (size_t i = 0; i < 3; ++i) {
         auto* heart = ui.Parent->Add<engine::Image>("Health_" + std::to_string(i));
-        heart->SetRect({textX + static_cast<float>(i) * 40, 78, 32, 32});
+        heart->SetRect({midX + static_cast<float>(i) * 36, 78, 32, 32});
         // The life pictures are drawn in code over the (named) sprite.
         heart->onDraw = [](engine::Painter& painter, const engine::Node& node) {
             const auto& icon = static_cast<const engine::Image&>(node);
@@ -101,22 +102,30 @@ PlayerUI PlayerUI::Build(engine::Node& parent, int seat, engine::Rect rect, bool
         ui.Health[i] = heart;
     }
     ui.Scorebg = ui.Parent->Add<engine::Image>("Scorebg");
-    ui.Scorebg->SetRect({textX + 126, 72, 74, 44});
-    ui.Scorebg->tint = {0, 0, 0, 120};
+    ui.Scorebg->SetRect({midX + 112, 70, 88, 48});
+    // Its box shows only behind a countdown: an empty one would read as a missing value.
+    ui.Scorebg->tint = {0, 0, 0, 0};
     ui.Timertext = ui.Scorebg->Add<engine::Text>("Timertext", s);
-    ui.Timertext->SetRect({0, 0, 74, 44});
-    ui.Timertext->fontSize = 32;
+    ui.Timertext->SetRect({0, 0, 88, 48});
+    ui.Timertext->fontSize = 36;
     ui.Timertext->bold = true;
+    ui.Scorebg->onDraw = [timer = ui.Timertext](engine::Painter& painter,
+                                                const engine::Node& node) {
+        if (timer->Active() && !timer->text.empty()) {
+            painter.FillRect(node.LocalRect(),
+                             engine::Color{0, 0, 0, 120}.WithAlpha(node.EffectiveAlpha()), 10);
+        }
+    };
 
     for (size_t i = 0; i < 3; ++i) {
         auto* icon = ui.Parent->Add<DiceIcon>("imgDiceHistory_" + std::to_string(i));
-        icon->SetRect({textX + static_cast<float>(i) * 54, 136, 44, 44});
+        icon->SetRect({midX + static_cast<float>(i) * 54, 136, 46, 46});
         icon->SetActive(false);
         ui.imgDiceHistory[i] = icon;
     }
     ui.DiceImage = ui.Parent->Add<DiceView>("Dice");
     ui.DiceImage->action = "DiceThrow";
-    ui.DiceImage->SetRect({dieX, (rect.h - dieSize) / 2, dieSize, dieSize});
+    ui.DiceImage->SetRect({dieX, 72, dieSize, dieSize});
 
     ui.LeftImage = ui.Parent->Add<engine::Image>("LeftImage");
     ui.LeftImage->SetRect({0, 0, rect.w, rect.h});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/profile_picture.h"
 #include "engine/geometry.h"
 #include "engine/node.h"
 
@@ -32,7 +33,7 @@ struct PlayerUI {
     engine::Node* Parent = nullptr;
     engine::Image* profilebg = nullptr;
     engine::Image* profilering = nullptr;
-    engine::Image* ProfilePic = nullptr;
+    ProfilePicture* ProfilePic = nullptr;
     engine::Image* profileboard = nullptr;
     engine::Image* Scorebg = nullptr;
     engine::Text* Timertext = nullptr;

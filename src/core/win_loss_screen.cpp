@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/profile_picture.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
@@ -83,8 +84,7 @@ WinLossScreen::WinLossScreen(engine::Node& parent) {
         row.Parent->SetRect({60, 250 + 140 * static_cast<float>(i), 780, 120});
         row.Parent->SetColor({255, 255, 255, 30});
         row.Parent->cornerRadius = 20;
-        row.ProfilePic = row.Parent->Add<engine::Image>("ProfilePic");
-        row.ProfilePic->shape = engine::Image::Shape::Circle;
+        row.ProfilePic = row.Parent->Add<ProfilePicture>("ProfilePic");
         row.ProfilePic->SetRect({20, 10, 100, 100});
         row.txtName = AddText(*row.Parent, "txtName", {140, 10, 430, 100}, 40, true);
         row.txtName->align = engine::TextAlign::Left;
@@ -194,8 +194,7 @@ void WinLossScreen::ShowLocalWinnerLosser(const std::vector<int>& winners, int l
         if (withName) {
             row.txtName->text = panel.txtPlayerName->text;
         }
-        row.ProfilePic->sprite = panel.ProfilePic->sprite;
-        row.ProfilePic->tint = panel.ProfilePic->tint;
+        row.ProfilePic->ShowAs(*panel.ProfilePic);
     };
     if (winners.size() == 1) {
         fill(lossers[0], winners[0], true);

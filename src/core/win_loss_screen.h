@@ -18,12 +18,14 @@ class Text;
 
 namespace core {
 
+class ProfilePicture;
+
 // One ranked row of the loss panel.
 struct LosserUI {
     engine::Node* Parent = nullptr;
     engine::Text* txtName = nullptr;
     engine::Text* txtWinamount = nullptr;
-    engine::Image* ProfilePic = nullptr;
+    ProfilePicture* ProfilePic = nullptr;
 };
 
 // One seat of the server's ranking of an online match.

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/profile_picture.h"
 #include "core/win_loss_screen.h"
 #include "engine/image.h"
 #include "engine/text.h"
@@ -81,8 +82,7 @@ void WinLossScreen::ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& e
         row.txtWinamount->text = AmountText(e->amount);
         if (seat >= 0 && static_cast<size_t>(seat) < panels.size()) {
             const PlayerUI& panel = panels[static_cast<size_t>(seat)];
-            row.ProfilePic->sprite = panel.ProfilePic->sprite;
-            row.ProfilePic->tint = panel.ProfilePic->tint;
+            row.ProfilePic->ShowAs(*panel.ProfilePic);
         }
     };
     auto entry = [&](size_t i) { return i < sorted.size() ? &sorted[i] : nullptr; };

@@ -33,6 +33,11 @@ struct Color {
         float v = std::fmax(0.0f, std::fmin(1.0f, alpha)) * static_cast<float>(a);
         return {r, g, b, static_cast<uint8_t>(std::lround(v))};
     }
+    // Mixed toward white by `t` (0 keeps the colour, 1 is white), alpha kept.
+    Color Lighter(float t) const {
+        auto mix = [t](uint8_t x) { return static_cast<uint8_t>(x + (255 - x) * t); };
+        return {mix(r), mix(g), mix(b), a};
+    }
     bool operator==(const Color&) const = default;
 };
 

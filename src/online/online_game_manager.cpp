@@ -8,6 +8,7 @@
 #include "core/dice_node.h"
 #include "core/match_settings.h"
 #include "core/match_trace.h"
+#include "core/profile_picture.h"
 #include "core/token_node.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
@@ -265,9 +266,7 @@ void OnLineGameManager::BuildView() {
         profile.Parent->SetRect({corners[i].x, corners[i].y, 300, 330});
         profile.Parent->SetColor({40, 46, 80, 255});
         profile.Parent->cornerRadius = 30;
-        profile.profilepic = profile.Parent->Add<engine::Image>("profilepic");
-        profile.profilepic->shape = engine::Image::Shape::Circle;
-        profile.profilepic->tint = {210, 215, 230, 255};
+        profile.profilepic = profile.Parent->Add<core::ProfilePicture>("profilepic");
         profile.profilepic->SetRect({70, 30, 160, 160});
         profile.txtname = AddText(*profile.Parent, "txtname", "", {14, 220, 272, 60}, 36);
         profile.txtname->ellipsis = true;
@@ -408,18 +407,22 @@ void OnLineGameManager::LoadProfilePic(const std::string& url, std::vector<engin
     for (engine::Image* image : images) {
         refs.push_back(image->Weak());
     }
-    tasks_.Start([](engine::Future<bool> arrived, std::string sprite,
+    tasks_.Start([](engine::Engine& engine, engine::Future<bool> arrived, std::string sprite,
                     std::vector<engine::NodeRef> targets) -> engine::Task {
         // A failed download leaves the pictures as they were.
         if (!co_await arrived) {
             co_return;
+        }
+        // Shown in a circle; a picture the store cannot hold round is shown as it came.
+        if (std::string round = core::RoundPicture(engine.Images(), sprite); !round.empty()) {
+            sprite = round;
         }
         for (const engine::NodeRef& ref : targets) {
             if (auto* image = static_cast<engine::Image*>(engine::Node::Lock(ref))) {
                 image->sprite = sprite;
             }
         }
-    }(services_.loadPicture(url, name), name, std::move(refs)));
+    }(engine_, services_.loadPicture(url, name), name, std::move(refs)));
 }
 
 }  // namespace online

@@ -37,6 +37,7 @@ namespace account {
 struct AppSettings;
 }
 namespace core {
+class ProfilePicture;
 class WinLossScreen;
 }  // namespace core
 namespace platform {
@@ -55,7 +56,7 @@ void DrawEmojiFace(engine::Painter& painter, const engine::Node& node, int emoji
 // One seat's profile on the wait screen.
 struct JoinProfile {
     engine::Node* Parent = nullptr;
-    engine::Image* profilepic = nullptr;
+    core::ProfilePicture* profilepic = nullptr;
     engine::Text* txtname = nullptr;
 };
 

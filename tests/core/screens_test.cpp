@@ -5,10 +5,12 @@
 #include "core/match_settings.h"
 #include "core/offline_choices.h"
 #include "core/player_ui.h"
+#include "core/profile_picture.h"
 #include "core/win_loss_screen.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/image_store.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
 #include "support/shape_recorder.h"
@@ -232,6 +234,54 @@ TEST_F(Screens, WinSparksStayClearOfTheRankLine) {
         engine.RunFor(0.1);
     }
     EXPECT_GT(sparks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture shown in a circle: its middle square, at most 256 pixels a side, clear outside the
+// circle; made again when the picture changes; nothing for a picture the store does not hold.
+TEST_F(Screens, ProfilePicturesAreShownRound) {
+    engine::ImageStore& images = engine.Images();
+    auto solid = [](int w, int h, uint8_t red) {
+        engine::ImageData image{w, h, {}};
+        for (int i = 0; i < w * h; ++i) {
+            image.rgba.insert(image.rgba.end(), {red, 0, 0, 255});
+        }
+        return image;
+    };
+    auto alphaAt = [](const engine::ImageData& image, int x, int y) {
+        return image.rgba[static_cast<size_t>((y * image.width + x) * 4 + 3)];
+    };
+    EXPECT_EQ(RoundPicture(images, "nobody"), "");
+    const struct { int w, h, side; } cases[] = {{300, 100, 100}, {100, 300, 100}, {1000, 800, 256}};
+    for (const auto& c : cases) {
+        images.Put("pic", solid(c.w, c.h, 200));
+        std::string round = RoundPicture(images, "pic");
+        const engine::ImageData* shown = images.Get(round);
+        ASSERT_NE(shown, nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(shown->width, c.side);
+        EXPECT_EQ(shown->height, c.side);
+        EXPECT_EQ(alphaAt(*shown, c.side / 2, c.side / 2), 255);
+        EXPECT_EQ(alphaAt(*shown, 2, 2), 0) << "a corner";
+        EXPECT_EQ(alphaAt(*shown, c.side / 8, c.side / 8), 0) << "outside the circle";
+    }
+    uint64_t made = images.Version(RoundPicture(images, "pic"));
+    EXPECT_EQ(images.Version(RoundPicture(images, "pic")), made) << "made once";
+    images.Put("pic", solid(50, 50, 10));
+    std::string round = RoundPicture(images, "pic");
+    EXPECT_EQ(images.Get(round)->rgba[0 + (25 * 50 + 25) * 4], 10) << "the new picture";
+
+    // Without a picture the placeholder shows; a copy shows the same.
+    ProfilePicture panel("ProfilePic"), row("ProfilePic");
+    panel.computer = true;
+    EXPECT_FALSE(panel.HasPicture());
+    panel.sprite = round;
+    EXPECT_TRUE(panel.HasPicture());
+    row.ShowAs(panel);
+    EXPECT_TRUE(row.HasPicture());
+    EXPECT_TRUE(row.computer);
 }
 
 }  // namespace

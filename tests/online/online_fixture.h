@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "core/token_node.h"
 #include "engine/engine.h"
+#include "engine/image_store.h"
 #include "engine/input.h"
 #include "engine/trace.h"
 #include "online/game_socket.h"
@@ -155,6 +156,8 @@ struct OnlineFixture : ::testing::Test {
     // Whether the screens that Seat starts play the local seat by themselves.
     bool autoplay = false;
     std::vector<std::string> pictures;
+    // Pictures the fake picture server has, by address; any other download fails.
+    std::map<std::string, engine::ImageData> servedPictures;
     json table;
     // The device's IPv6 address as the connection watch sees it.
     std::string address = "2001:db8::1";
@@ -165,10 +168,14 @@ struct OnlineFixture : ::testing::Test {
     online::OnLineGameManager& Start(online::OnlineStart start = {}) {
         online::OnlineServices services;
         services.socket = server;
-        services.loadPicture = [this](const std::string& url, const std::string&) {
+        services.loadPicture = [this](const std::string& url, const std::string& name) {
             pictures.push_back(url);
             auto [future, resolve] = engine::MakeFuture<bool>();
-            resolve(false);
+            auto served = servedPictures.find(url);
+            if (served != servedPictures.end()) {
+                engine.Images().Put(name, served->second);
+            }
+            resolve(served != servedPictures.end());
             return future;
         };
         services.authKey = [] { return std::string("secret-token"); };
