@@ -214,7 +214,7 @@ bool GameManager::WinCheck() {
     ClockSound(false);
     if (options_.mode == LOCAL && !Winner.empty()) {
         // Everyone at the table is at this device: "You" would name nobody.
-        winLoss->ShowPassAndPlayWinner(Winner.front(), UIPlayer);
+        winLoss->ShowPassAndPlayWinner(Winner, UIPlayer);
     } else {
         winLoss->ShowLocalWinnerLosser(Winner, LOCALPLAYERID, UIPlayer, 2);
     }

@@ -140,7 +140,8 @@ void WinLossScreen::AnswerKeys() {
     }));
 }
 
-void WinLossScreen::ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>& panels) {
+void WinLossScreen::ShowPassAndPlayWinner(const std::vector<int>& seats,
+                                          const std::vector<PlayerUI>& panels) {
     static const char* const kColourNames[] = {"Green", "Yellow", "Blue", "Red"};
     root->SetActive(true);
     root->MoveToFront();
@@ -150,11 +151,20 @@ void WinLossScreen::ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>&
     txtwinroomcode->text.clear();
     WinUI->SetActive(true);
     LossUI->SetActive(false);
-    int colour = seat >= 0 && static_cast<size_t>(seat) < panels.size()
-                     ? panels[static_cast<size_t>(seat)].colorIndex
-                     : -1;
-    txtwinuserrank->text = colour >= 0 && colour < 4 ? std::string(kColourNames[colour]) + " wins"
-                                                     : "Seat " + std::to_string(seat + 1) + " wins";
+    // Every listed winner by its colour: "Blue wins", "Green and Blue win".
+    std::string names;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        int seat = seats[i];
+        int colour = seat >= 0 && static_cast<size_t>(seat) < panels.size()
+                         ? panels[static_cast<size_t>(seat)].colorIndex
+                         : -1;
+        if (i > 0) {
+            names += i + 1 == seats.size() ? " and " : ", ";
+        }
+        names += colour >= 0 && colour < 4 ? std::string(kColourNames[colour])
+                                           : "Seat " + std::to_string(seat + 1);
+    }
+    txtwinuserrank->text = names + (seats.size() > 1 ? " win" : " wins");
     WinParticle->Play();
 }
 

@@ -59,9 +59,9 @@ class WinLossScreen {
     void ShowLocalWinnerLosserOnline(const std::vector<OnlineRank>& entries, int local,
                                      const std::vector<PlayerUI>& panels, int count,
                                      const std::string& roomCode, const std::string& localUserName);
-    // Pass and play: every seat is a person at this device, so the win panel names the seat
-    // that won by its colour ("Blue wins").
-    void ShowPassAndPlayWinner(int seat, const std::vector<PlayerUI>& panels);
+    // Pass and play: every seat is a person at this device, so the win panel names the seats
+    // listed as winners by their colours ("Blue wins", "Green and Blue win").
+    void ShowPassAndPlayWinner(const std::vector<int>& seats, const std::vector<PlayerUI>& panels);
     bool Showing() const;
 
     engine::Node* root = nullptr;

@@ -319,8 +319,8 @@ TEST_F(MatchFlow, FourthTimeoutEndsAFourSeatMatch) {
     EXPECT_TRUE(gm->UIPlayer[3].LeftImage->Active());
     EXPECT_FALSE(Token(3, 0).view->Active());
     EXPECT_TRUE(gm->winLoss->WinUI->Active());
-    // Pass and play: the first listed winner by its colour, not "You".
-    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Green wins");
+    // Pass and play: both listed winners by their colours, not "You" (nor the first alone).
+    EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Green and Blue win");
 }
 
 // A walk still under way when the countdown runs out lands first; the timeout then passes the turn
@@ -1078,6 +1078,21 @@ TEST_F(MatchFlow, PassAndPlayResultsNameTheWinningSeat) {
     ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 400));
     ASSERT_TRUE(gm->winLoss->WinUI->Visible());
     EXPECT_EQ(gm->winLoss->txtwinuserrank->text, "Blue wins");
+}
+
+// The results of a played match leave for the menu on Enter, Space or Esc, and Esc does not ask
+// the match's exit question over them.
+TEST_F(MatchFlow, TheResultsOfAMatchAnswerTheKeys) {
+    for (engine::Key key : {engine::Key::Enter, engine::Key::Space, engine::Key::Back}) {
+        Start(Opts(LOCAL, 2));
+        ASSERT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 400));
+        ASSERT_FALSE(engine.Scenes().LoadPending());
+        engine.GetInput().KeyDown(key);
+        EXPECT_TRUE(engine.Scenes().LoadPending()) << static_cast<int>(key);
+        EXPECT_FALSE(gm->ExitUI->Visible()) << static_cast<int>(key);
+        gm.reset();
+        engine.Frame();
+    }
 }
 
 }  // namespace
