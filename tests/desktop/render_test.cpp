@@ -60,6 +60,35 @@ TEST_F(RenderToPngTest, DrawsEachKindOfShapeWhereTheDesignPutsIt) {
     EXPECT_GT(picture.CountNear({137, 172, 157, 255}, 40), 10);
 }
 
+// On the smallest window a line of the menu's smallest text (28 design units, under 5 px at that
+// scale) is still drawn at a legible 12 px; on the usual window it keeps its own size.
+TEST_F(RenderToPngTest, SmallTextStaysLegibleOnTheSmallestWindow) {
+    auto* line = engine.SceneLayer().Add<engine::Text>("Info", "HHHH");
+    line->SetRect({0, 900, 1080, 120});
+    line->fontSize = 28;
+    line->textColor = {255, 255, 255, 255};
+    // The rows of the picture with white in them: the height of the capitals.
+    auto capitals = [&](int width) {
+        EXPECT_TRUE(desktop::RenderToPng(engine, path, width));
+        Picture picture = Picture::Load(path);
+        int rows = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            bool white = false;
+            for (int x = 0; x < picture.width && !white; ++x) {
+                engine::Color c = picture.At(x, y);
+                white = c.r > 160 && c.g > 160 && c.b > 160;
+            }
+            rows += white;
+        }
+        return rows;
+    };
+    EXPECT_GE(capitals(180), 7) << "the smallest window (180 x 320)";
+    EXPECT_LE(capitals(180), 11);
+    int usual = capitals(540);  // 14 px at 540 x 960, above the least size: not raised
+    EXPECT_GE(usual, 8);
+    EXPECT_LE(usual, 12);
+}
+
 TEST_F(RenderToPngTest, FailsCleanlyForAnUnwritablePath) {
     EXPECT_FALSE(desktop::RenderToPng(engine, "/nonexistent-dir/x.png", 108));
 }
