@@ -25,6 +25,18 @@ core::GameManager::Options OfflineMatchOptions(const AppContext& context) {
     return options;
 }
 
+namespace {
+
+// A match screen's board goes beside its seat panels on a wide window.
+void LayOutBoardScreen(engine::Scene& scene) {
+    if (!scene.Root().Children().empty()) {
+        auto layout = std::make_shared<core::BoardScreenLayout>(*scene.Root().Children().front());
+        scene.SetLayout([layout](engine::Vec2 canvas) { layout->Apply(canvas); });
+    }
+}
+
+}  // namespace
+
 // One line per build index.
 void RegisterScenes(engine::Engine& engine, const AppContext& context) {
     // What shows beside a portrait screen on a landscape window: the screens' own background.
@@ -40,15 +52,11 @@ void RegisterScenes(engine::Engine& engine, const AppContext& context) {
         core::GameManager::Options options = OfflineMatchOptions(context);
         options.speed = core::StoredGameSpeed(e.Prefs());
         core::GameManager::BuildScene(e, scene, std::move(options));
-        // The board goes beside the seat panels on a wide window.
-        if (!scene.Root().Children().empty()) {
-            auto layout =
-                std::make_shared<core::BoardScreenLayout>(*scene.Root().Children().front());
-            scene.SetLayout([layout](engine::Vec2 canvas) { layout->Apply(canvas); });
-        }
+        LayOutBoardScreen(scene);
     });
     scenes.Register(3, [&context](engine::Engine& e, engine::Scene& scene) {
         online::OnLineGameManager::BuildScene(e, scene, context.settings, context.options.autoplay);
+        LayOutBoardScreen(scene);
     });
 }
 

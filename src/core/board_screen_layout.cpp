@@ -120,6 +120,10 @@ void BoardScreenLayout::Apply(engine::Vec2 canvas) {
     place("btnExit", column + width * 0.75f, 15);
     place("btnSkip", column + width / 2, canvas.y / 2 - 50);
     place("SkipButton", column + width / 2, canvas.y / 2 - 50);
+    // An online table's code and pot: above the skip button, between the seat panels.
+    if (engine::Node* info = Part("RoomInfo")) {
+        place("RoomInfo", column + width / 2, canvas.y / 2 - 70 - info->Size().y);
+    }
 }
 
 }  // namespace core

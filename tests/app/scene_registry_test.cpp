@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/app_context.h"
 #include "engine/device_services.h"
 #include "engine/engine.h"
@@ -36,6 +39,46 @@ TEST(SceneRegistry, TheMenuKeepsTheScreenOn) {
     engine.Scenes().Load(1);
     EXPECT_TRUE(engine.RunUntil([&] { return device.screenKeptOn; }, 5));
     engine.SetDevice(nullptr);
+}
+
+// On a wide window both match screens, the device's and the online one, put the board on the left
+// and what goes with it beside it on the right: nothing over the board, nothing over another.
+TEST(SceneRegistry, MatchScreensLayTheBoardBesideTheirPanelsOnAWideWindow) {
+    AppContext context;
+    engine::VirtualClock clock;
+    engine::Engine engine(clock);
+    RegisterScenes(engine, context);
+    engine.SetLandscape(true);
+    for (int index : {2, 3}) {
+        SCOPED_TRACE(index);
+        engine.Scenes().Load(index);
+        engine.Frame();
+        engine::Node& screen = *engine.Scenes().Active()->Root().Children().front();
+        engine::Node* board = screen.Find("GameBoard");
+        ASSERT_NE(board, nullptr);
+        engine::Rect b = board->WorldBounds();
+        EXPECT_NEAR(b.x, 0, 1);
+        EXPECT_NEAR(b.h, engine::Engine::kLandscapeHeight, 1);
+        std::vector<engine::Rect> beside;
+        for (const auto& part : screen.Children()) {
+            const std::string& name = part->Name();
+            bool side =
+                name.rfind("PlayerUI_", 0) == 0 || name == "RoomInfo" || name.rfind("btn", 0) == 0;
+            if (!side || !part->Visible()) {
+                continue;
+            }
+            engine::Rect r = part->WorldBounds();
+            EXPECT_GE(r.x, b.x + b.w - 1) << name << " over the board";
+            EXPECT_LE(r.x + r.w, engine::Engine::kLandscapeWidth + 1) << name;
+            for (const engine::Rect& other : beside) {
+                bool apart = r.x >= other.x + other.w || other.x >= r.x + r.w ||
+                             r.y >= other.y + other.h || other.y >= r.y + r.h;
+                EXPECT_TRUE(apart) << name << " over another part";
+            }
+            beside.push_back(r);
+        }
+        EXPECT_GE(beside.size(), 4u);
+    }
 }
 
 }  // namespace
