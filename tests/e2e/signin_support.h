@@ -145,6 +145,13 @@ class ChildProcess {
         return {};
     }
 
+    // Sends it a signal (only it, not the rest of its group).
+    void Signal(int signal) {
+        if (pid_ > 0) {
+            kill(pid_, signal);
+        }
+    }
+
     // Waits (bounded) for the exit code; -1 when it had to be killed.
     int Wait(double seconds) {
         if (pid_ <= 0) {
