@@ -52,8 +52,11 @@ struct DrillPlan {
                                     FaultKind::Delay};
     std::vector<FaultKind> endKinds = {FaultKind::CutBefore, FaultKind::Stall, FaultKind::CutAfter};
     double turnSeconds = 8;
-    // Faults last from 0.3 s up to this (and never beyond half the turn).
+    // Faults last from 0.3 s up to this (and never beyond half the turn); one during end_game
+    // ends while the results are still shown (a client on autoplay leaves them after 4 s), so
+    // it hits the match rather than the menu's start.
     double longestFault = 4;
+    double longestEndFault = 3;
     unsigned seed = 1;
     // Bound of one match, from the request for a table to both clients back in the lobby.
     double matchSeconds = 120;
@@ -219,6 +222,12 @@ class FaultDrill : public tables::TableTest {
     // One match: both clients ask for a two-seat table, play it out under the faults, and must
     // show the server's result and then the ledger's balances.
     bool PlayMatch(int match) {
+        if (!plan_.dice.empty()) {
+            // Queued for whichever table draws next, so that even the match's first throw,
+            // drawn as it starts, is scripted.
+            Post(*server_, "/dev/dice", "-d values=");
+            Post(*server_, "/dev/dice", "-d values=" + plan_.dice);
+        }
         std::vector<nlohmann::json> before;
         for (Client& c : clients_) {
             before.push_back(DevUser(c.seat.mobile));
@@ -243,9 +252,6 @@ class FaultDrill : public tables::TableTest {
         Note("match " + std::to_string(match) + " plays at table " + room);
         Post(*server_, "/dev/tokens", "-d room=" + room + " -d seat=0 -d tokens=" + plan_.tokens);
         Post(*server_, "/dev/tokens", "-d room=" + room + " -d seat=2 -d tokens=" + plan_.tokens);
-        if (!plan_.dice.empty()) {
-            Post(*server_, "/dev/dice", "-d room=" + room + " -d values=" + plan_.dice);
-        }
         {
             std::lock_guard lock(mutex_);
             match_ = match;
@@ -545,8 +551,11 @@ class FaultDrill : public tables::TableTest {
             --regularLeft_;
         }
         // Every fault is well inside the turn time: the seat must not pay for it.
-        std::uniform_real_distribution<double> length(
-            0.3, std::min(plan_.longestFault, plan_.turnSeconds / 2));
+        double longest = std::min(plan_.longestFault, plan_.turnSeconds / 2);
+        if (*moment == Moment::EndGame) {
+            longest = std::min(longest, plan_.longestEndFault);
+        }
+        std::uniform_real_distribution<double> length(0.3, longest);
         FaultRecord f{*moment, kind, static_cast<int>(index), match_, length(rng_)};
         f.at = now;
         f.connection = c.proxy->Connections();
