@@ -3,7 +3,9 @@
 // Idle CPU of the game in a real X11 window beside a bare SDL2 window (bench_idle_cpu), in the
 // same run and under the same Xvfb: the title screen with no session, and the lobby with a saved
 // session against the local dev server. Each process's CPU time (user + system, /proc) is taken
-// over 10 s of idling after it settled. Target: the game under 3% of a core at both.
+// over 10 s of idling after it settled. Target: the game under 3% of a core at both. Beside them,
+// an offline match on the local turn (an animation: the turn's frame and the die pulse) and the
+// same match behind the exit question, where nothing moves and the window must sleep again.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/idle_cpu.js [--runs 3] [--build build/release]
 //   [--binary PATH]  measures another build of the game (the bare window stays this build's)
@@ -112,7 +114,7 @@ async function main() {
   const bare = path.join(options.build, 'bench', 'bench_idle_cpu');
   const { server, url } = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-bench-idle-'));
-  const results = { bare: [], title: [], lobby: [] };
+  const results = { bare: [], title: [], lobby: [], turn: [], paused: [] };
   try {
     const mobile = '9000054321';
     const made = await fetch(`${url}/dev/account`, {
@@ -140,6 +142,19 @@ async function main() {
         child.stdin.end(`until LobbyUI visible 15\nuntil Hud hidden 15\ndump\n${long}`);
         await linesPrinted(child, 1);
       }));
+      // An offline match on the local player's first turn (the turn's frame and the die pulse:
+      // an animation), then the same behind the exit question (paused: nothing moves).
+      const offline = ['--offline', '--players', '2', '--color', '0'];
+      results.turn.push(await measure(options.binary, gameArgs(url, path.join(work, `turn${run}`), offline),
+        async (child) => {
+          child.stdin.end(`until BoardLayer visible 15\nwait 3.5\ndump\n${long}`);
+          await linesPrinted(child, 1);
+        }));
+      results.paused.push(await measure(options.binary, gameArgs(url, path.join(work, `paused${run}`), offline),
+        async (child) => {
+          child.stdin.end(`until BoardLayer visible 15\nwait 3.5\nkey back\ndump\n${long}`);
+          await linesPrinted(child, 1);
+        }));
     }
   } finally {
     server.kill('SIGTERM');
