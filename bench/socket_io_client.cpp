@@ -2,7 +2,7 @@
 // (tests/net/fixtures/socket_io_server.js), (a) sequential emit-with-ack round trips, (b) a
 // burst of make_diceroll events for each chunk size (event frames per server write). Prints one
 // JSON line.
-//   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1]
+//   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1] [spin]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,7 +46,8 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events] [chunks]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events] [chunks] [spin]\n",
+                     argv[0]);
         return 2;
     }
     int trips = argc > 2 ? std::atoi(argv[2]) : 10000;
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
     engine::Engine engine(clock);
     net::SocketIoOptions options;
     options.url = argv[1];
+    // "spin": the loop stays on its own thread, which polls for 1 ms after traffic (the
+    // client's earlier way), for a comparison in the same run.
+    bool spin = argc > 5 && std::string_view(argv[5]) == "spin";
+    if (spin) {
+        options.waitInNetworkLoop = false;
+        options.busyPollSeconds = 0.001;
+    }
     net::SocketIoClient client(engine, options);
     client.Connect();
     if (!RunUntil(
@@ -120,9 +128,10 @@ int main(int argc, char** argv) {
                                           [](double us) { return us >= 900 && us < 1300; })) /
         static_cast<double>(rtt.size());
     std::printf(
-        "{\"client\":\"cpp\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":{%s},"
+        "{\"client\":\"%s\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":{%s},"
         "\"near_1ms_pct\":%.2f,\"check\":%ld}\n",
-        Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(), nearOneMs, check);
+        spin ? "spin" : "cpp", Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(),
+        nearOneMs, check);
     client.Close();
     return 0;
 }

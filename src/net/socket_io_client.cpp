@@ -269,7 +269,8 @@ SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
     state_->loop = std::make_unique<NetLoop>(state_->options.busyPollSeconds);
     // The first client of an engine is where its idle logic thread waits (see NetLoop); the
     // others hand over across threads.
-    state_->waiter = engine.Events().SetWaiter(state_->loop.get());
+    state_->waiter =
+        state_->options.waitInNetworkLoop && engine.Events().SetWaiter(state_->loop.get());
 }
 
 SocketIoClient::~SocketIoClient() {

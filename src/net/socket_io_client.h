@@ -42,6 +42,9 @@ struct SocketIoOptions {
     // thread wake-up (it runs the network loop itself), so the spin buys little and costs a
     // core; kept for a frame loop that never waits there.
     double busyPollSeconds = 0;
+    // An idle logic thread waiting on the engine's queue runs this client's network loop (the
+    // engine's first client only); false keeps the loop on its own thread always.
+    bool waitInNetworkLoop = true;
     // Tests only: runs on the name look-up's thread before each look-up.
     std::function<void()> beforeNameLookup;
 };
