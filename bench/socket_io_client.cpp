@@ -2,7 +2,7 @@
 // (tests/net/fixtures/socket_io_server.js), (a) sequential emit-with-ack round trips, (b) a
 // burst of make_diceroll events for each chunk size (event frames per server write). Prints one
 // JSON line.
-//   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1] [spin]
+//   bench_socket_io_client URL [round_trips] [burst_events] [chunks, default 256,1] [spin|nopoll]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,7 +46,7 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events] [chunks] [spin]\n",
+        std::fprintf(stderr, "usage: %s URL [round_trips] [burst_events] [chunks] [spin|nopoll]\n",
                      argv[0]);
         return 2;
     }
@@ -65,10 +65,15 @@ int main(int argc, char** argv) {
     options.url = argv[1];
     // "spin": the loop stays on its own thread, which polls for 1 ms after traffic (the
     // client's earlier way), for a comparison in the same run.
-    bool spin = argc > 5 && std::string_view(argv[5]) == "spin";
+    // "nopoll": the default way without the waiting logic thread's short poll.
+    std::string_view mode = argc > 5 ? argv[5] : "cpp";
+    bool spin = mode == "spin";
     if (spin) {
         options.waitInNetworkLoop = false;
         options.busyPollSeconds = 0.001;
+    }
+    if (mode == "nopoll") {
+        options.waitPollSeconds = 0;
     }
     net::SocketIoClient client(engine, options);
     client.Connect();
@@ -130,8 +135,8 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"client\":\"%s\",\"p50_us\":%.1f,\"p99_us\":%.1f,\"events_per_s\":{%s},"
         "\"near_1ms_pct\":%.2f,\"check\":%ld}\n",
-        spin ? "spin" : "cpp", Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(),
-        nearOneMs, check);
+        std::string(mode == "spin" || mode == "nopoll" ? mode : "cpp").c_str(),
+        Percentile(rtt, 0.5), Percentile(rtt, 0.99), rates.c_str(), nearOneMs, check);
     client.Close();
     return 0;
 }

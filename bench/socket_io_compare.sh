@@ -11,7 +11,8 @@
 #   SERVER_CPUS=12 CLIENT_CPUS=13,14 bench/socket_io_compare.sh build/release 10000 100000 5
 # BASE_BIN=path adds another build of bench_socket_io_client ("base", e.g. main's) to each run;
 # SPIN=1 adds this client with its network loop kept on its own thread, polling 1 ms after
-# traffic ("spin", the earlier way).
+# traffic ("spin", the earlier way); NOPOLL=1 adds this client without the waiting logic
+# thread's short poll ("nopoll").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -42,7 +43,7 @@ url="ws://127.0.0.1:$port/socket.io/?EIO=4&transport=websocket"
 one() {
     case $1 in
         cpp) "${client_pin[@]}" "$bin" "$url" "$trips" "$burst" "$chunks" | grep '^{' ;;
-        spin) "${client_pin[@]}" "$bin" "$url" "$trips" "$burst" "$chunks" spin | grep '^{' ;;
+        spin | nopoll) "${client_pin[@]}" "$bin" "$url" "$trips" "$burst" "$chunks" "$1" | grep '^{' ;;
         base) "${client_pin[@]}" "$BASE_BIN" "$url" "$trips" "$burst" "$chunks" | grep '^{' | sed 's/"cpp"/"base"/' ;;
         node) "${client_pin[@]}" node bench/socket_io_node_client.js "$url" "$trips" "$burst" "$chunks" ;;
         raw) "${client_pin[@]}" node bench/socket_io_raw_client.js "$url" "$trips" "$burst" "$chunks" ;;
@@ -51,6 +52,7 @@ one() {
 clients=(cpp node raw)
 [ -z "${BASE_BIN:-}" ] || clients+=(base)
 [ -z "${SPIN:-}" ] || clients+=(spin)
+[ -z "${NOPOLL:-}" ] || clients+=(nopoll)
 n=${#clients[@]}
 for run in $(seq "$runs"); do
     for k in $(seq 0 $((n - 1))); do
@@ -72,7 +74,7 @@ for (const l of lines) {
     (l.near_1ms_pct === undefined ? "" : `  0.9-1.3 ms ${l.near_1ms_pct}%`));
 }
 const m = {};
-for (const c of ["cpp", "node", "raw", "base", "spin"]) {
+for (const c of ["cpp", "node", "raw", "base", "spin", "nopoll"]) {
   if (!of(c).length) continue;
   m[c] = { p50: pick(c, (l) => l.p50_us), p99: pick(c, (l) => l.p99_us), batched: pick(c, rate("256")), frame: pick(c, rate("1")) };
   console.log(`median ${c.padEnd(4)} p50 ${m[c].p50} us  p99 ${m[c].p99} us  batched ${k(m[c].batched)}/s  frame per event ${k(m[c].frame)}/s`);
@@ -82,6 +84,7 @@ console.log(`ratios  p50 cpp/node ${r(m.cpp.p50, m.node.p50)} (goal <= 0.90), p5
   `p99 cpp/node ${r(m.cpp.p99, m.node.p99)} (goal <= 1.00)`);
 console.log(`ratios  frame per event cpp/node ${r(m.cpp.frame, m.node.frame)} (goal >= 1.50), batched cpp/node ${r(m.cpp.batched, m.node.batched)}; ` +
   `floor (raw) frame per event ${k(m.raw.frame)}/s, batched ${k(m.raw.batched)}/s`);
+if (m.nopoll) console.log(`ratios  nopoll/node p50 ${r(m.nopoll.p50, m.node.p50)}, p99 ${r(m.nopoll.p99, m.node.p99)}, frame per event ${r(m.nopoll.frame, m.node.frame)}, batched ${r(m.nopoll.batched, m.node.batched)}`);
 if (m.spin) console.log(`ratios  spin/node p50 ${r(m.spin.p50, m.node.p50)}, p99 ${r(m.spin.p99, m.node.p99)}, frame per event ${r(m.spin.frame, m.node.frame)}, batched ${r(m.spin.batched, m.node.batched)}`);
 if (m.base) console.log(`ratios  base/node p50 ${r(m.base.p50, m.node.p50)}, p99 ${r(m.base.p99, m.node.p99)}, frame per event ${r(m.base.frame, m.node.frame)}, batched ${r(m.base.batched, m.node.batched)}`);
 ' "$results"

@@ -266,7 +266,8 @@ void SocketIoClient::State::EndLink() {
 
 SocketIoClient::SocketIoClient(engine::Engine& engine, SocketIoOptions options)
     : state_(std::make_shared<State>(engine, std::move(options))) {
-    state_->loop = std::make_unique<NetLoop>(state_->options.busyPollSeconds);
+    state_->loop =
+        std::make_unique<NetLoop>(state_->options.busyPollSeconds, state_->options.waitPollSeconds);
     // The first client of an engine is where its idle logic thread waits (see NetLoop); the
     // others hand over across threads.
     state_->waiter =

@@ -45,6 +45,11 @@ struct SocketIoOptions {
     // An idle logic thread waiting on the engine's queue runs this client's network loop (the
     // engine's first client only); false keeps the loop on its own thread always.
     bool waitInNetworkLoop = true;
+    // Such a waiting logic thread polls the socket this long after its last message before it
+    // sleeps in the loop, so that an answer right behind a request costs no wake-up from sleep
+    // (on loopback that halves the round trip); at most this much CPU per message, and only
+    // while the logic thread has nothing else to do. 0: it always sleeps.
+    double waitPollSeconds = 0.0001;
     // Tests only: runs on the name look-up's thread before each look-up.
     std::function<void()> beforeNameLookup;
 };

@@ -60,6 +60,8 @@ struct NetLoop::Impl {
     bool guestSeen = false;
     bool guestAllowed = true;
     std::chrono::steady_clock::time_point guestLeft;
+    // How long a waiting logic thread polls after its last handler before it sleeps in the loop.
+    std::chrono::steady_clock::duration guestPoll{};
 
     void ThreadMain(std::chrono::steady_clock::duration busyPoll);
     void RunUntilWanted(std::chrono::steady_clock::duration busyPoll);
@@ -109,8 +111,10 @@ void NetLoop::Impl::RunUntilWanted(std::chrono::steady_clock::duration busyPoll)
     }
 }
 
-NetLoop::NetLoop(double busyPollSeconds) : impl_(std::make_unique<Impl>()) {
+NetLoop::NetLoop(double busyPollSeconds, double waitPollSeconds) : impl_(std::make_unique<Impl>()) {
     impl_->gate->io = &impl_->io;
+    impl_->guestPoll = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(waitPollSeconds));
     auto window = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(busyPollSeconds));
     impl_->thread = std::thread([impl = impl_.get(), window] { impl->ThreadMain(window); });
@@ -142,10 +146,24 @@ bool NetLoop::WaitHere(std::chrono::steady_clock::time_point deadline,
     {
         std::lock_guard run(s.runMutex);
         s.guestWants = false;
-        while (!ready() && std::chrono::steady_clock::now() < deadline) {
+        auto lastWork = std::chrono::steady_clock::now();
+        while (!ready()) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                break;
+            }
+            if (s.guestPoll.count() > 0 && now - lastWork < s.guestPoll) {
+                if (s.io.poll_one() > 0) {
+                    lastWork = std::chrono::steady_clock::now();
+                } else if (s.io.stopped()) {
+                    break;
+                }
+                continue;
+            }
             if (s.io.run_one_until(deadline) == 0 && s.io.stopped()) {
                 break;
             }
+            lastWork = std::chrono::steady_clock::now();
         }
         for (int i = 0; i < kBatchHandlers && s.io.poll_one() > 0; ++i) {
         }

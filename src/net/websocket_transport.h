@@ -25,8 +25,9 @@ class NetLoop : public engine::EventWaiter {
     static constexpr double kGuestGraceSeconds = 0.005;
 
     // After any work the thread keeps polling for `busyPollSeconds` before it sleeps, so that
-    // an answer right behind a request is picked up without a wake-up (0: always sleep).
-    explicit NetLoop(double busyPollSeconds = 0);
+    // an answer right behind a request is picked up without a wake-up (0: always sleep); a
+    // logic thread waiting in the loop does the same for `waitPollSeconds`.
+    explicit NetLoop(double busyPollSeconds = 0, double waitPollSeconds = 0);
     ~NetLoop() override;
     NetLoop(const NetLoop&) = delete;
     NetLoop& operator=(const NetLoop&) = delete;
