@@ -1,5 +1,6 @@
 #include "core/board_screen_layout.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/board.h"
@@ -13,11 +14,48 @@ constexpr float kBoard = 1080;
 // Seat panels beside the board, at this scale (two of them side by side in the right column).
 constexpr float kPanelScale = 0.8f;
 
+// What a screen-wide layer keeps clear at the canvas's top and bottom when it must move.
+constexpr float kMargin = 10;
+
 // Puts a node's scaled top-left at `at` (it scales about its pivot).
 void PlaceScaled(engine::Node& node, engine::Vec2 at, float scale) {
     engine::Vec2 pivot{node.Pivot().x * node.Size().x, node.Pivot().y * node.Size().y};
     node.SetScale({scale, scale});
     node.SetPosition({at.x - pivot.x * (1 - scale), at.y - pivot.y * (1 - scale)});
+}
+
+// Moves what a screen-wide layer holds (a dialog's card, the wait for players) from the portrait
+// frame onto the canvas: centred across, and up or down as little as keeps it all on the canvas;
+// a layer taller than the canvas is scaled down to fit it.
+void CentreOnCanvas(engine::Node& layer, engine::Vec2 canvas) {
+    const auto& parts = layer.Children();
+    if (parts.empty()) {
+        return;
+    }
+    float top = parts.front()->Position().y, bottom = top;
+    for (const auto& part : parts) {
+        top = std::min(top, part->Position().y);
+        bottom = std::max(bottom, part->Position().y + part->Size().y);
+    }
+    float height = bottom - top;
+    float room = canvas.y - 2 * kMargin;
+    if (height <= room) {
+        float shiftY = (canvas.y - engine::Engine::kDesignHeight) / 2;
+        float moved = std::clamp(top + shiftY, kMargin, canvas.y - kMargin - height) - top;
+        engine::Vec2 shift{(canvas.x - engine::Engine::kDesignWidth) / 2, moved};
+        for (const auto& part : parts) {
+            part->SetPosition(part->Position() + shift);
+        }
+        return;
+    }
+    float scale = room / height;
+    engine::Vec2 from{engine::Engine::kDesignWidth / 2, (top + bottom) / 2};
+    for (const auto& part : parts) {
+        engine::Vec2 p = part->Position();
+        PlaceScaled(*part,
+                    {canvas.x / 2 + (p.x - from.x) * scale, canvas.y / 2 + (p.y - from.y) * scale},
+                    scale);
+    }
 }
 
 }  // namespace
@@ -80,13 +118,10 @@ void BoardScreenLayout::Apply(engine::Vec2 canvas) {
     screen->SetScale({1, 1});
     screen->SetPosition({0, 0});
     screen->SetSize(canvas);
-    engine::Vec2 shift{(canvas.x - portrait.x) / 2, (canvas.y - portrait.y) / 2};
     for (const auto& child : screen->Children()) {
         if (child->Size() == portrait) {
             child->SetSize(canvas);
-            for (const auto& card : child->Children()) {
-                card->SetPosition(card->Position() + shift);
-            }
+            CentreOnCanvas(*child, canvas);
         }
     }
     float boardTop = (canvas.y - kBoard) / 2;

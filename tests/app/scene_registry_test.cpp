@@ -78,6 +78,22 @@ TEST(SceneRegistry, MatchScreensLayTheBoardBesideTheirPanelsOnAWideWindow) {
             beside.push_back(r);
         }
         EXPECT_GE(beside.size(), 4u);
+        // The screen-wide layers (dialogs, the results, the wait for players) keep all they hold
+        // on the canvas.
+        for (const auto& layer : screen.Children()) {
+            if (layer->Size().x != engine::Engine::kLandscapeWidth ||
+                layer->Size().y != engine::Engine::kLandscapeHeight) {
+                continue;
+            }
+            for (const auto& part : layer->Children()) {
+                engine::Rect r = part->WorldBounds();
+                EXPECT_TRUE(r.x >= -1 && r.y >= -1 &&
+                            r.x + r.w <= engine::Engine::kLandscapeWidth + 1 &&
+                            r.y + r.h <= engine::Engine::kLandscapeHeight + 1)
+                    << layer->Name() << "/" << part->Name() << " off the canvas at " << r.x << ","
+                    << r.y << " " << r.w << "x" << r.h;
+            }
+        }
     }
 }
 
