@@ -184,10 +184,11 @@ TEST_F(ReadableOnline, LongNamesPicturesPlaceholdersAndTheResults) {
     MakeDiceRoll(0, 6);
     // Past the toast that the match has started.
     engine.RunFor(5);
+    core::BoardScreenLayout layout(gm->Root());
     for (const Size& size : kSizes) {
         SCOPED_TRACE(Label(size));
         engine.SetLandscape(size.landscape);
-        engine::Engine::FitPortrait(gm->Root(), engine.DesignSize());
+        layout.Apply(engine.DesignSize());
         Shot shot = Render(engine, "online", size.width);
 
         // The long name ends within its box.
@@ -238,7 +239,7 @@ TEST_F(ReadableOnline, LongNamesPicturesPlaceholdersAndTheResults) {
     for (const Size& size : kSizes) {
         SCOPED_TRACE(Label(size));
         engine.SetLandscape(size.landscape);
-        engine::Engine::FitPortrait(gm->Root(), engine.DesignSize());
+        layout.Apply(engine.DesignSize());
         Shot shot = Render(engine, "results", size.width);
         auto spark = NearTo({255, 215, 80, 255}, 30);
         EXPECT_GT(shot.Count(results.WinParticle->WorldBounds(), spark), 10) << "the sparks";
