@@ -41,10 +41,12 @@ void ApiExchange::TellUnreachable() {
 namespace {
 
 engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string& path,
-                                        net::HttpRequest request) {
+                                        net::HttpRequest request,
+                                        ApiExchange::Unreachable unreachable) {
     auto [future, resolve] = engine::MakeFuture<ApiAnswer>();
     // An init-capture: clang 14 cannot capture a structured binding by name.
-    http.Send(std::move(request), [resolve = resolve, path](net::HttpResponse response) {
+    http.Send(std::move(request), [resolve = resolve, path,
+                                   unreachable](net::HttpResponse response) {
         if (response.ended == net::HttpResponse::Ended::Cancelled) {
             resolve.Fail("cancelled");
             return;
@@ -52,7 +54,7 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
         ApiAnswer answer = ApiExchange::ReadEnvelope(response);
         if (!answer.received) {
             spdlog::info("api {}: no answer ({})", path, answer.error);
-            if (response.unreachable) {
+            if (response.unreachable && unreachable == ApiExchange::Unreachable::Tell) {
                 // The panel that asked would wait for the loading indicator's watchdog; the
                 // player is told at once why.
                 ApiExchange::TellUnreachable();
@@ -70,22 +72,25 @@ engine::Future<ApiAnswer> SendForAnswer(net::HttpClient& http, const std::string
 }  // namespace
 
 engine::Future<ApiAnswer> ApiExchange::Post(const std::string& path,
-                                            std::vector<net::FormField> fields) {
+                                            std::vector<net::FormField> fields,
+                                            Unreachable unreachable) {
     net::HttpRequest request{
         net::HttpRequest::Kind::Form, Url(settings_, path), std::move(fields), {}};
-    return SendForAnswer(http_, path, std::move(request));
+    return SendForAnswer(http_, path, std::move(request), unreachable);
 }
 
 engine::Future<ApiAnswer> ApiExchange::PostMultipart(const std::string& path,
-                                                     std::vector<net::FormPart> parts) {
+                                                     std::vector<net::FormPart> parts,
+                                                     Unreachable unreachable) {
     net::HttpRequest request{
         net::HttpRequest::Kind::Multipart, Url(settings_, path), {}, std::move(parts)};
-    return SendForAnswer(http_, path, std::move(request));
+    return SendForAnswer(http_, path, std::move(request), unreachable);
 }
 
 engine::Future<ApiAnswer> ApiExchange::Get(const std::string& path) {
     return SendForAnswer(http_, path,
-                         net::HttpRequest{net::HttpRequest::Kind::Get, Url(settings_, path)});
+                         net::HttpRequest{net::HttpRequest::Kind::Get, Url(settings_, path)},
+                         Unreachable::Tell);
 }
 
 net::FormField ApiExchange::Token() {

@@ -30,10 +30,16 @@ class ApiExchange {
     // APIURL followed by the endpoint path ("/login"), with exactly one slash between them.
     static std::string Url(const AppSettings& settings, const std::string& path);
 
+    // Who tells the player that the server could not be reached: the exchange, at once, or a
+    // caller that repeats the request by itself and says it once for the whole series.
+    enum class Unreachable { Tell, LeaveToCaller };
+
     // Form posts to APIURL + path; multipart when a file part is present.
-    engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormField> fields);
+    engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormField> fields,
+                                   Unreachable unreachable = Unreachable::Tell);
     engine::Future<ApiAnswer> PostMultipart(const std::string& path,
-                                            std::vector<net::FormPart> parts);
+                                            std::vector<net::FormPart> parts,
+                                            Unreachable unreachable = Unreachable::Tell);
     // A plain GET of APIURL + path.
     engine::Future<ApiAnswer> Get(const std::string& path);
 

@@ -326,6 +326,8 @@ class TitleScreen {
     void StoreSignupSession(const nlohmann::json& data);
 
     engine::Future<ApiAnswer> PostAutoLogin();
+    // The start's post, repeated by the start itself while the server cannot be reached.
+    engine::Future<ApiAnswer> PostAutoLoginRetried();
     engine::Task StartSequence();
     engine::Task RefreshProcess();
     engine::Task CustomAutoLoginProcess(std::function<void()> continuation);

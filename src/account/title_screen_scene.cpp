@@ -38,24 +38,12 @@ class HttpMenuApi final : public MenuApi {
 
     engine::Future<ApiAnswer> Post(const std::string& path, std::vector<net::FormPart> parts,
                                    bool sessionData) override {
-        std::vector<net::FormField> extra;
-        if (sessionData) {
-            ApiExchange::AddSessionData(extra, settings_);
-        }
-        bool multipart = false;
-        for (const auto& part : parts) {
-            multipart = multipart || std::holds_alternative<net::FilePart>(part);
-        }
-        if (multipart) {
-            parts.insert(parts.end(), extra.begin(), extra.end());
-            return exchange_.PostMultipart(path, std::move(parts));
-        }
-        std::vector<net::FormField> fields;
-        for (auto& part : parts) {
-            fields.push_back(std::get<net::FormField>(std::move(part)));
-        }
-        fields.insert(fields.end(), extra.begin(), extra.end());
-        return exchange_.Post(path, std::move(fields));
+        return Send(path, std::move(parts), sessionData, ApiExchange::Unreachable::Tell);
+    }
+
+    engine::Future<ApiAnswer> PostRetried(const std::string& path,
+                                          std::vector<net::FormPart> parts) override {
+        return Send(path, std::move(parts), true, ApiExchange::Unreachable::LeaveToCaller);
     }
 
     engine::Future<ApiAnswer> Get(const std::string& path) override { return exchange_.Get(path); }
@@ -78,6 +66,28 @@ class HttpMenuApi final : public MenuApi {
     }
 
   private:
+    engine::Future<ApiAnswer> Send(const std::string& path, std::vector<net::FormPart> parts,
+                                   bool sessionData, ApiExchange::Unreachable unreachable) {
+        std::vector<net::FormField> extra;
+        if (sessionData) {
+            ApiExchange::AddSessionData(extra, settings_);
+        }
+        bool multipart = false;
+        for (const auto& part : parts) {
+            multipart = multipart || std::holds_alternative<net::FilePart>(part);
+        }
+        if (multipart) {
+            parts.insert(parts.end(), extra.begin(), extra.end());
+            return exchange_.PostMultipart(path, std::move(parts), unreachable);
+        }
+        std::vector<net::FormField> fields;
+        for (auto& part : parts) {
+            fields.push_back(std::get<net::FormField>(std::move(part)));
+        }
+        fields.insert(fields.end(), extra.begin(), extra.end());
+        return exchange_.Post(path, std::move(fields), unreachable);
+    }
+
     net::HttpClient& http_;
     const AppSettings settings_;
     ApiExchange exchange_;

@@ -32,6 +32,10 @@ class MenuApi {
     virtual engine::Future<ApiAnswer> Post(const std::string& path,
                                            std::vector<net::FormPart> parts,
                                            bool sessionData = true) = 0;
+    // As Post, for a request its caller repeats by itself while the server cannot be reached:
+    // the caller tells the player once for the series, the exchange does not at each attempt.
+    virtual engine::Future<ApiAnswer> PostRetried(const std::string& path,
+                                                  std::vector<net::FormPart> parts) = 0;
     virtual engine::Future<ApiAnswer> Get(const std::string& path) = 0;
     // Downloads a picture into the image store under `imageName`; true when it arrived.
     virtual engine::Future<bool> DownloadPicture(const std::string& url,

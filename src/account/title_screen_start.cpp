@@ -1,5 +1,8 @@
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "account/game_defaults.h"
 #include "account/login_profile.h"
 #include "account/title_screen.h"
@@ -15,6 +18,10 @@ namespace account {
 namespace {
 
 constexpr const char* kLoading = "Loading...";
+
+// The pauses before each new `/auto_login` of the start while the server cannot be reached:
+// short ones catch a restart or a network switch, then one every 15 s while the menu is up.
+constexpr double kAutoLoginRetrySeconds[] = {2, 4, 8, 15};
 
 template <typename T>
 void ForEachLive(const std::vector<engine::NodeRef>& refs, const std::function<void(T&)>& fn) {
@@ -35,6 +42,11 @@ engine::Future<ApiAnswer> TitleScreen::PostAutoLogin() {
     return services_.api->Post("/auto_login", {net::FormField{"token", GameDefaults::AUTH_KEY()}});
 }
 
+engine::Future<ApiAnswer> TitleScreen::PostAutoLoginRetried() {
+    return services_.api->PostRetried("/auto_login",
+                                      {net::FormField{"token", GameDefaults::AUTH_KEY()}});
+}
+
 void TitleScreen::Start() {
     startTask_ = tasks_.Start(StartSequence());
 }
@@ -52,7 +64,17 @@ engine::Task TitleScreen::StartSequence() {
         co_return;
     }
     services_.feedback->ShowHud(kLoading);
-    ApiAnswer answer = co_await PostAutoLogin();
+    ApiAnswer answer = co_await PostAutoLoginRetried();
+    // No answer says nothing about the session: it is kept, the indicator's watchdog ends the
+    // visible wait, and the start asks again until the server answers.
+    for (size_t attempt = 0; !answer.received; ++attempt) {
+        if (attempt == 0) {
+            ApiExchange::TellUnreachable();
+        }
+        co_await engine::Wait(
+            kAutoLoginRetrySeconds[std::min(attempt, std::size(kAutoLoginRetrySeconds) - 1)]);
+        answer = co_await PostAutoLoginRetried();
+    }
     if (answer.body.empty()) {
         Slide(TitleUI, Axis::Y, 0);
         services_.feedback->HudHide();
@@ -172,6 +194,10 @@ engine::Task TitleScreen::RefreshProcess() {
     }
     services_.feedback->ShowHud(kLoading);
     ApiAnswer answer = co_await PostAutoLogin();
+    if (!answer.received) {
+        // The indicator is left to its watchdog; the player learns the reason at once.
+        ApiExchange::TellUnreachable();
+    }
     if (!answer.body.empty() && answer.isJsonObject && answer.status == 1 &&
         StoreProfile(answer.data, ProfileRecordRules::Refresh())) {
         HideChangePasswordFor(answer.data);
@@ -187,6 +213,11 @@ engine::TaskHandle TitleScreen::CustomAutoLogin(std::function<void()> continuati
 
 engine::Task TitleScreen::CustomAutoLoginProcess(std::function<void()> continuation) {
     ApiAnswer answer = co_await PostAutoLogin();
+    if (!answer.received) {
+        // The table button that asked would otherwise do nothing at all; the session stays.
+        ApiExchange::TellUnreachable();
+        co_return;
+    }
     if (answer.body.empty() || !answer.isJsonObject) {
         co_return;
     }

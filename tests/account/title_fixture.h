@@ -57,6 +57,10 @@ class FakeApi final : public account::MenuApi {
         sent.push_back({path, std::move(parts), sessionData, resolve});
         return future;
     }
+    engine::Future<account::ApiAnswer> PostRetried(const std::string& path,
+                                                   std::vector<net::FormPart> parts) override {
+        return Post(path, std::move(parts), true);
+    }
     engine::Future<account::ApiAnswer> Get(const std::string& path) override {
         return Post(path, {}, false);
     }
@@ -85,16 +89,17 @@ class FakeApi final : public account::MenuApi {
     }
     // Answers the oldest pending request to `path` with `body` as the server would.
     bool Answer(const std::string& path, const std::string& body) {
-        SentRequest* r = Pending(path);
-        if (r == nullptr) {
-            return false;
-        }
-        answered_[r] = true;
         net::HttpResponse response;
         response.statusCode = 200;
         response.body = body;
-        r->resolve(account::ApiExchange::ReadEnvelope(response));
-        return true;
+        return Resolve(path, response);
+    }
+    // Ends the oldest pending request to `path` without an answer: the server was not reached.
+    bool Unreached(const std::string& path) {
+        net::HttpResponse response;
+        response.error = "Failed to connect to 127.0.0.1 port 9: Connection refused";
+        response.unreachable = true;
+        return Resolve(path, response);
     }
     bool Answer(const std::string& path, const nlohmann::json& envelope) {
         return Answer(path, envelope.dump());
@@ -104,6 +109,16 @@ class FakeApi final : public account::MenuApi {
     std::vector<std::string> downloads;
 
   private:
+    bool Resolve(const std::string& path, const net::HttpResponse& response) {
+        SentRequest* r = Pending(path);
+        if (r == nullptr) {
+            return false;
+        }
+        answered_[r] = true;
+        r->resolve(account::ApiExchange::ReadEnvelope(response));
+        return true;
+    }
+
     std::map<const SentRequest*, bool> answered_;
 };
 

@@ -48,26 +48,92 @@ TEST_F(TitleStart, AutoLoginOutcomes) {
         // Not an envelope: abandoned, the watchdog reports it and the finish step waits.
         {"not json", "<html>", false, false, false, true, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        api = std::make_shared<FakeApi>();
-        feedback = std::make_shared<FakeFeedback>();
-        menu.reset();
-        engine.SceneLayer().DestroyChildren();
-        SignedInBefore();
-        Build();
-        ASSERT_TRUE(feedback->hudShown);
-        EXPECT_EQ(feedback->hudMessage, "Loading...");
-        ASSERT_TRUE(api->Answer("/auto_login", c.body));
-        Settle();
-        EXPECT_EQ(Shown(menu->TitleUI), c.title);
-        EXPECT_EQ(Shown(menu->LobbyUI), c.lobby);
-        EXPECT_EQ(Shown(menu->OtpUI), c.otp);
-        EXPECT_EQ(feedback->hudShown, c.hudAfter);
-        EXPECT_EQ(api->Count("/app_version"), c.finished ? 1 : 0);
-        // A refused token is "cleared" through the profile store, which keeps the stored copy.
-        EXPECT_EQ(GameDefaults::AUTH_KEY(), c.lobby ? "tok-2" : "tok-1");
+    // The same answer, first or after the server could not be reached once.
+    for (bool unreachedFirst : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unreachedFirst ? ", after no answer" : ""));
+            api = std::make_shared<FakeApi>();
+            feedback = std::make_shared<FakeFeedback>();
+            menu.reset();
+            engine.SceneLayer().DestroyChildren();
+            SignedInBefore();
+            Build();
+            ASSERT_TRUE(feedback->hudShown);
+            EXPECT_EQ(feedback->hudMessage, "Loading...");
+            if (unreachedFirst) {
+                ASSERT_TRUE(api->Unreached("/auto_login"));
+                engine.RunFor(2.1);
+            }
+            ASSERT_TRUE(api->Answer("/auto_login", c.body));
+            Settle();
+            EXPECT_EQ(Shown(menu->TitleUI), c.title);
+            EXPECT_EQ(Shown(menu->LobbyUI), c.lobby);
+            EXPECT_EQ(Shown(menu->OtpUI), c.otp);
+            EXPECT_EQ(feedback->hudShown, c.hudAfter);
+            EXPECT_EQ(api->Count("/app_version"), c.finished ? 1 : 0);
+            // A refused token is "cleared" through the profile store, which keeps the stored copy.
+            EXPECT_EQ(GameDefaults::AUTH_KEY(), c.lobby ? "tok-2" : "tok-1");
+            engine.RunFor(20);
+            EXPECT_EQ(api->Count("/auto_login"), unreachedFirst ? 2 : 1)
+                << "no further attempt once answered";
+        }
     }
+}
+
+// A server that cannot be reached says nothing about the session: no title panel, the session
+// kept, the finish step waiting, and the start asking again until the server answers.
+TEST_F(TitleStart, UnreachableServerAtStartKeepsTheSessionAndAsksAgain) {
+    SignedInBefore();
+    Build();
+    ASSERT_TRUE(api->Unreached("/auto_login"));
+    engine.Frame();
+    EXPECT_FALSE(Shown(menu->TitleUI));
+    EXPECT_FALSE(Shown(menu->LobbyUI));
+    EXPECT_TRUE(feedback->hudShown);
+    EXPECT_EQ(feedback->hudMessage, "Loading...");
+    EXPECT_EQ(engine.GetToasts().History(),
+              std::vector<std::string>{account::ApiExchange::kUnreachable});
+    // Each pause counts from the failed attempt before it; after 15 s the pause stays 15 s.
+    for (double pause : {2.0, 4.0, 8.0, 15.0, 15.0, 15.0}) {
+        SCOPED_TRACE(pause);
+        int asked = api->Count("/auto_login");
+        engine.RunFor(pause - 0.1);
+        EXPECT_EQ(api->Count("/auto_login"), asked);
+        engine.RunFor(0.2);
+        EXPECT_EQ(api->Count("/auto_login"), asked + 1);
+        EXPECT_EQ(api->sent.back().Field("token"), "tok-1");
+        ASSERT_TRUE(api->Unreached("/auto_login"));
+        engine.Frame();
+    }
+    EXPECT_FALSE(Shown(menu->TitleUI));
+    EXPECT_EQ(feedback->hudShows, 1) << "a new indicator would restart its watchdog";
+    EXPECT_EQ(engine.GetToasts().History().size(), 1u) << "told once, not at every attempt";
+    EXPECT_EQ(api->Count("/app_version"), 0) << "the finish step waits for an answer";
+    EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-1");
+    EXPECT_EQ(socket->Count("srever_time"), 0);
+
+    // The server is back: the start goes on as with a first answer.
+    engine.RunFor(15);
+    ASSERT_TRUE(api->Answer("/auto_login", Envelope(1, "ok", Profile(true))));
+    Settle();
+    EXPECT_TRUE(Shown(menu->LobbyUI));
+    EXPECT_FALSE(Shown(menu->TitleUI));
+    EXPECT_EQ(api->Count("/app_version"), 1);
+    engine.RunFor(2);
+    EXPECT_EQ(socket->Count("join"), 1);
+    EXPECT_EQ(api->Count("/app_version"), 1);
+}
+
+TEST_F(TitleStart, AskingAgainEndsWithTheMenu) {
+    SignedInBefore();
+    Build();
+    ASSERT_TRUE(api->Unreached("/auto_login"));
+    engine.RunFor(2.1);
+    ASSERT_TRUE(api->Unreached("/auto_login"));
+    menu.reset();
+    engine.SceneLayer().DestroyChildren();
+    engine.RunFor(60);
+    EXPECT_EQ(api->Count("/auto_login"), 2);
 }
 
 TEST_F(TitleStart, UnreadableProfileAtStartLandsOnTheTitleNotAnEmptyMenu) {
@@ -227,6 +293,38 @@ TEST_F(TitleStart, SessionRecheckAndDeletion) {
     EXPECT_EQ(GameDefaults::USERNAME(), "");
     EXPECT_TRUE(secrets->values.empty());
     EXPECT_EQ(loadedScenes, std::vector<int>{0});
+}
+
+// Neither the re-check before a table action nor the refresh can judge the session without an
+// answer: the player is told why nothing happens, and the session stays.
+TEST_F(TitleStart, SessionCallsWithoutAnAnswerTellThePlayerAndKeepTheSession) {
+    for (bool recheck : {true, false}) {
+        SCOPED_TRACE(recheck ? "re-check" : "refresh");
+        menu.reset();
+        engine.SceneLayer().DestroyChildren();
+        api = std::make_shared<FakeApi>();
+        feedback = std::make_shared<FakeFeedback>();
+        GameDefaults::SetAUTH_KEY("tok-1");
+        Build(false);
+        size_t toasts = engine.GetToasts().History().size();
+        int continued = 0;
+        if (recheck) {
+            menu->CustomAutoLogin([&] { ++continued; });
+        } else {
+            menu->RefreshData();
+        }
+        ASSERT_TRUE(api->Unreached("/auto_login"));
+        engine.RunFor(5);
+        ASSERT_EQ(engine.GetToasts().History().size(), toasts + 1);
+        EXPECT_EQ(engine.GetToasts().History().back(), account::ApiExchange::kUnreachable);
+        EXPECT_EQ(continued, 0);
+        EXPECT_EQ(GameDefaults::AUTH_KEY(), "tok-1");
+        EXPECT_TRUE(loadedScenes.empty());
+        EXPECT_FALSE(Shown(menu->TitleUI));
+        // The refresh leaves its indicator to the watchdog; the re-check shows none.
+        EXPECT_EQ(feedback->hudShown, !recheck);
+        EXPECT_EQ(api->Count("/auto_login"), 1) << "only the start asks again by itself";
+    }
 }
 
 TEST_F(TitleStart, RefreshKeepsTheMatchCountWhenMissing) {
