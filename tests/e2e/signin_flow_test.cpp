@@ -1,4 +1,9 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "account/api_exchange.h"
 #include "signin_support.h"
+#include "support/fault_proxy.h"
 
 using namespace signin;
 
@@ -62,6 +67,65 @@ TEST_F(SigninFlow, SignUpConfirmLobbyThenRestartWithoutTyping) {
     EXPECT_FALSE(IsVisible(lobby, "TitleUI"));
     EXPECT_EQ(TextOf(lobby, "txtusername"), "ravi_k");
     EXPECT_EQ(again.Quit(), 0);
+}
+
+// A loopback port nothing listens on (bound once, then let go).
+int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool ShowsToast(const nlohmann::json& node, const std::string& text) {
+    if (node.is_object() && node.value("name", "").starts_with("Toast") &&
+        node.value("text", "") == text) {
+        return true;
+    }
+    if (node.is_object() && node.contains("children")) {
+        for (const auto& child : node["children"]) {
+            if (ShowsToast(child, text)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SigninFlow, SignedInStartWhileTheServerIsAwayWaitsForItInsteadOfSigningOut) {
+    MakeAccount(server, kMobile, "secret12");
+    {
+        Ludo ludo(server, dir / "data");
+        LoginThroughForm(ludo, kMobile, "secret12");
+        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
+        EXPECT_EQ(ludo.Quit(), 0);
+    }
+    testsupport::FaultProxy proxy(server.Port());
+    proxy.SetUpstream(ClosedPort());
+    Ludo ludo(proxy.Url() + "/", proxy.SocketUrl(), dir / "data");
+    bool titleSeen = false;
+    auto told = ludo.WaitFor([&](const nlohmann::json& d) {
+        titleSeen = titleSeen || IsVisible(d, "TitleUI");
+        return ShowsToast(d["root"], account::ApiExchange::kUnreachable);
+    });
+    ASSERT_TRUE(told.is_object());
+    EXPECT_TRUE(IsVisible(told, "Hud"));
+    EXPECT_EQ(TextOf(told, "HudMessage"), "Loading...");
+    // The server comes back: the next attempt restores the session.
+    proxy.SetUpstream(server.Port());
+    auto lobby = ludo.WaitFor([&](const nlohmann::json& d) {
+        titleSeen = titleSeen || IsVisible(d, "TitleUI");
+        return IsVisible(d, "LobbyUI");
+    });
+    ASSERT_TRUE(lobby.is_object());
+    EXPECT_FALSE(titleSeen) << "the player was shown as signed out";
+    EXPECT_EQ(TextOf(lobby, "txtusername"), "p" + std::string(kMobile));
+    EXPECT_EQ(ludo.Quit(), 0);
 }
 
 TEST_F(SigninFlow, WrongPasswordShowsTheServersMessage) {
