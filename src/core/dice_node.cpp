@@ -100,8 +100,9 @@ void DiceView::DrawSelf(engine::Painter& painter) const {
     if (TapReady()) {
         // A throw is waiting for a tap: the glow breathes and the die swells with it, once a
         // second. Drawn from the clock alone, so it stops (and the window may sleep) as soon as
-        // the die cannot be tapped or the match's time stands still.
-        float k = TapPulse(now);
+        // the die cannot be tapped or the match's time stands still; in the steps of the
+        // ambient clock, so most frames of a waiting turn are the same picture.
+        float k = TapPulse(engine::Engine::Current()->AmbientNow());
         float glow = 8 + 14 * k;
         painter.FillRect({box.x - glow, box.y - glow, box.w + 2 * glow, box.h + 2 * glow},
                          tint.WithAlpha(alpha * (0.35f + 0.4f * k)), 22 + glow);

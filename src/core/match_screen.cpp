@@ -137,7 +137,7 @@ MatchScreen::MatchScreen(engine::Engine& engine, engine::Node& parent, const std
         turnTimer.images.push_back(panel.profileboard);
         panel.profileboard->onDraw = [this](engine::Painter& painter, const engine::Node& node) {
             auto* frame = static_cast<const engine::Image*>(&node);
-            engine::Color c = turnTimer.ColorOf(frame, engine_.Now());
+            engine::Color c = turnTimer.ColorOf(frame, engine_.AmbientNow());
             painter.StrokeRect(node.LocalRect(), c, frame == turnTimer.image ? 8.0f : 3.0f, 26);
         };
         panel.profilebg->cornerRadius = 26;

@@ -62,7 +62,8 @@ struct PlayerUI {
 };
 
 // The pulse on the frame of the seat whose turn it is. The colour is a function of time since
-// the pulse moved (0.5 s to C1, 0.5 s back to C2, repeated), evaluated when drawn.
+// the pulse moved (0.5 s to C1, 0.5 s back to C2, repeated), evaluated when drawn (from the
+// engine's ambient clock, so it changes in steps).
 class TurnTimer {
   public:
     engine::Image* image = nullptr;

@@ -49,6 +49,10 @@ namespace {
 double Now() {
     return engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
 }
+
+double AmbientNow() {
+    return engine::Engine::Current() ? engine::Engine::Current()->AmbientNow() : 0;
+}
 }  // namespace
 
 void TokenNode::Glide(engine::Vec2 to, double duration) {
@@ -78,7 +82,8 @@ void TokenNode::DrawSelf(engine::Painter& painter) const {
     float r = std::min(s.x, s.y) / 2;
     float alpha = EffectiveAlpha();
     if (highlighted) {
-        float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(Now() * 8.0));
+        // Waiting for a choice, like the die waiting for a tap: on the ambient clock.
+        float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(AmbientNow() * 8.0));
         painter.FillCircle(c, r * (1.05f + 0.2f * pulse),
                            engine::Color{255, 255, 255, 200}.WithAlpha(alpha));
         painter.StrokeCircle(c, r * (1.05f + 0.2f * pulse),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/painter.h"
 #include "engine/sqlite_preference_store.h"
@@ -82,6 +83,10 @@ void Engine::Relayout() {
     FitPortrait(*overlayLayer_, designSize_);
     FitPortrait(*toastLayer_, designSize_);
     scenes_.Relayout(designSize_);
+}
+
+double Engine::AmbientNow() const {
+    return std::floor(clock_.Now() * kAmbientStepsPerSecond) / kAmbientStepsPerSecond;
 }
 
 bool Engine::WantsFrame() const {

@@ -53,6 +53,13 @@ class Engine {
 
     Clock& GetClock() { return clock_; }
     double Now() const { return clock_.Now(); }
+    // Pulses that only say "your turn" or "tap me" step this many times a second, not every
+    // frame: most frames then put the same picture on the screen, and a window that skips
+    // unchanged frames draws a quarter of them. What the player follows (a roll, a walk, a
+    // tween) stays on Now().
+    static constexpr double kAmbientStepsPerSecond = 15;
+    // Now() on the coarser clock of those pulses: the start of the current step.
+    double AmbientNow() const;
     Scheduler& GetScheduler() { return scheduler_; }
     EventQueue& Events() { return events_; }
     SceneManager& Scenes() { return scenes_; }
