@@ -90,6 +90,14 @@ void Downsample(SDL_Surface* big, SDL_Surface* out) {
     }
 }
 
+void PushWindowEvent(SDL_Window* window, Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 std::vector<std::string> SoundDirs(const RuntimeOptions& options) {
@@ -139,6 +147,9 @@ struct DesktopRuntime::Impl {
     bool hiddenWindow = false;
     bool appBackground = false;
     bool background = false;
+    // A blur is told to the game only: the window system still gives the window its focus, so
+    // asking for the focus again would change nothing it reports.
+    bool blurred = false;
 
     Impl(engine::Engine& e, const RuntimeOptions& o) : engine(e), options(o) {}
 
@@ -302,6 +313,7 @@ struct DesktopRuntime::Impl {
                 FollowBackground();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                blurred = false;
                 engine.NotifyFocus(true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -583,16 +595,17 @@ void DesktopRuntime::ChangeWindow(WindowChange change) {
             SDL_ShowWindow(window);
             break;
         case WindowChange::Focus:
-            SDL_SetWindowInputFocus(window);
+            if (impl_->blurred && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+                impl_->blurred = false;
+                PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+            } else {
+                SDL_SetWindowInputFocus(window);
+            }
             break;
-        case WindowChange::Blur: {
-            SDL_Event e{};
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-            e.window.windowID = SDL_GetWindowID(window);
-            SDL_PushEvent(&e);
+        case WindowChange::Blur:
+            impl_->blurred = true;
+            PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
             break;
-        }
     }
 }
 

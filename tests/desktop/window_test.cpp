@@ -281,7 +281,8 @@ TEST(WindowTest, NoDisplayIsAnErrorNotAnInvisibleWindow) {
 namespace {
 
 // A real X11 window taken off the screen and put back (what a window manager does to minimise
-// and restore it) sends the game to the background and back, once each; the focus follows.
+// and restore it) sends the game to the background and back, once each; the focus follows, and
+// a blur of the game's own is undone by asking for the focus again.
 TEST(WindowTest, AWindowTakenOffTheScreenIsInTheBackgroundUntilItIsBack) {
     XvfbServer xvfb;
     if (xvfb.Display().empty()) {
@@ -328,6 +329,11 @@ TEST(WindowTest, AWindowTakenOffTheScreenIsInTheBackgroundUntilItIsBack) {
         settle(5);
         EXPECT_EQ(told, (std::vector<std::string>{"pause", "focus off", "resume", "focus on",
                                                   "focus off"}));
+        // The window system never saw the blur, so the focus asked back is the game's alone.
+        runtime.ChangeWindow(Change::Focus);
+        settle(6);
+        EXPECT_EQ(told.back(), "focus on");
+        EXPECT_EQ(told.size(), 6u);
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
