@@ -26,14 +26,15 @@ KestoHud* KestoHud::Instance() {
 KestoHud::KestoHud(engine::Engine& engine) : engine_(engine) {
     root_ = engine.OverlayLayer().Add<engine::Node>("KestoHud");
     root_->SetSize({engine::Engine::kDesignWidth, engine::Engine::kDesignHeight});
-    engine::Node& card = AddModalCard(*root_, "Hud", {620, 480});
+    engine::Node& card = AddModalCard(*root_, "Hud", {620, kCardHeight});
+    card_ = &card;
     Hud = card.Parent();
     auto* ring = card.Add<ProgressRing>("HudLoader");
     ring->SetRect({(card.Size().x - 180) / 2, 60, 180, 180});
     ring->SetFillAmount(0);
     Loader = ring;
     HudMessage = &AddCardText(card, "HudMessage", "Loading...", 280, 70, 44, true);
-    extraMessage = &AddCardText(card, "extraMessage", "", 360, 80, 32, false);
+    extraMessage = &AddCardText(card, "extraMessage", "", 360, kExtraHeight, 32, false);
     extraMessage->SetActive(false);
     Hud->SetActive(false);
 }
@@ -59,8 +60,17 @@ void KestoHud::StopWatchdog() {
     tasks_.Stop(watchdog_);
 }
 
+void KestoHud::FitCard(bool withExtra) {
+    // The second line is a paragraph of several wrapped lines: the card grows below the title
+    // to hold it, staying centred on the screen.
+    float height = withExtra ? kCardHeightWithExtra : kCardHeight;
+    card_->SetSize({card_->Size().x, height});
+    card_->SetPosition({card_->Position().x, (engine::Engine::kDesignHeight - height) / 2});
+    extraMessage->SetActive(withExtra);
+}
+
 void KestoHud::ShowHud(const std::string& message) {
-    extraMessage->SetActive(false);
+    FitCard(false);
     HudMessage->text = message;
     StartSweep(4);
     Hud->SetActive(true);
@@ -76,7 +86,7 @@ void KestoHud::ShowHud(const std::string& message, bool showExtra, const std::st
     if (showExtra) {
         extraMessage->text = extra;
     }
-    extraMessage->SetActive(showExtra);
+    FitCard(showExtra);
     Hud->SetActive(true);
     root_->MoveToFront();
 }

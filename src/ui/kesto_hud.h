@@ -21,6 +21,10 @@ class KestoHud {
   public:
     static constexpr double kWatchdogSeconds = 30;
     static constexpr double kFailedSeconds = 1;
+    static constexpr float kCardHeight = 480;
+    // The second line's box holds eight wrapped lines of its size, below the title.
+    static constexpr float kExtraHeight = 340;
+    static constexpr float kCardHeightWithExtra = 760;
 
     // Offers a new indicator to the engine's app-wide objects; the first one stays for the whole
     // run and a later one removes itself (with its widgets). Returns the instance.
@@ -53,11 +57,13 @@ class KestoHud {
 
   private:
     void StartSweep(double seconds);
+    void FitCard(bool withExtra);
     void StopWatchdog();
     engine::Task Watchdog();
 
     engine::Engine& engine_;
     engine::Node* root_ = nullptr;
+    engine::Node* card_ = nullptr;
     engine::TaskScope tasks_;
     engine::TaskHandle watchdog_;
 };
