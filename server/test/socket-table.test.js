@@ -178,6 +178,25 @@ test('a six then another value: both are played, then the turn passes', () => {
   assert.deepEqual(last(sockets[0], 'make_diceroll').tokens[0].tokens, [-1, 3, -1, -1]);
 });
 
+test('the next value may be played while the last move still walks on the other screens', () => {
+  const { table, scheduler, sockets } = startedTable({ dice: [6, 3, 5] });
+  roll(table, 0);
+  scheduler.advance(500);
+  roll(table, 0);
+  scheduler.advance(500);
+  move(table, 0, 1, 6);
+  scheduler.advance(1500);
+  sockets[2].events.length = 0;
+  const answer = move(table, 0, 1, 3);
+  assert.equal(answer.status, 1, 'taken before the prompt');
+  assert.deepEqual(table.seats[0].tokens, [-1, 3, -1, -1]);
+  assert.deepEqual(last(sockets[2], 'move_made'), { room: '123456', player_index: 0, token_index: 1, dice_value: 3 });
+  scheduler.advance(1600);
+  assert.equal(last(sockets[2], 'make_move'), undefined, 'no prompt for a value already played');
+  assert.equal(last(sockets[0], 'make_diceroll').position, 2);
+  assert.match(table.moveMade(0, 0, 1, 3).refused, /turn|no move/);
+});
+
 test('refusals: wrong seat, no throw due, illegal token, value not pending, foreign player_index', () => {
   const { table, scheduler, sockets } = startedTable({ dice: [6, 2] });
   assert.match(table.diceRolled(2).refused, /turn/);

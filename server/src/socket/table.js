@@ -360,6 +360,10 @@ class Table {
       const { stepMs } = this.services.timing;
       const pause = stepMs + (stepMs / 5) * value;
       if (!seat.isDone && hasAnyMove(seat.tokens, turn.pending)) {
+        // The mover's client offers its tokens again before the walk ends on the other
+        // screens, so its next move is taken from now on; the prompt follows the walk.
+        turn.type = 'move';
+        turn.prompted = true;
         this.step(pause, () => this.promptMove());
       } else {
         turn.pending = [];
