@@ -553,7 +553,10 @@ void OnLineGameManager::OnResumeAnswer(const nlohmann::json& answer, int variant
     if (variant == Background) {
         tasks_.Start([](OnLineGameManager* self) -> engine::Task {
             co_await engine::Wait(2);
-            self->HideHud();
+            // A reconnect notice raised since goes when the link is back, not with "Loading".
+            if (!self->reconnectNoticeShown_) {
+                self->HideHud();
+            }
         }(this));
     } else {
         HideHud();

@@ -257,6 +257,25 @@ TEST_F(Health, BackgroundStopsTheWatchAndTheReturnShowsLoadingUntilTheResumeAnsw
     EXPECT_EQ(server->Of("ping")[1]->payload.dump(), R"({"pingCount":"0"})");
 }
 
+TEST_F(Health, ALinkLostRightAfterAResumeKeepsItsNotice) {
+    StartMatch(2, 0, 2);
+    UntilPings(1);
+    engine.NotifyPause(true);
+    engine.RunFor(10);
+    engine.NotifyPause(false);
+    server->Answer("join_previous", ResumeAnswer(2, "roll"));
+    address = "fd00::8";
+    engine.RunFor(online::ConnectionHealth::kWatchStep);
+    ASSERT_EQ(gm->Health().Status(), InternetStatus::Off);
+    EXPECT_EQ(Hud(), "Reconnecting...");
+    engine.RunFor(2.1);
+    EXPECT_EQ(Hud(), "Reconnecting...") << "the resume's hide is for its own Loading";
+    server->Deliver("pong", nullptr);
+    engine.RunFor(2.2);
+    EXPECT_EQ(gm->Health().Status(), InternetStatus::On);
+    EXPECT_EQ(Hud(), "");
+}
+
 TEST_F(Health, KeysMAndNSendTheScreenToTheBackgroundAndBack) {
     StartMatch(2, 0, 2);
     engine.GetInput().KeyDown(engine::Key::M);
