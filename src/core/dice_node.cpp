@@ -90,7 +90,8 @@ void DiceView::DrawSelf(engine::Painter& painter) const {
     float alpha = EffectiveAlpha() * (Interactable() ? 1.0f : 0.85f);
     engine::Color body = engine::Color{255, 255, 255, 255}.WithAlpha(alpha);
     engine::Color pip = tint.WithAlpha(alpha);
-    double now = engine::Engine::Current() ? engine::Engine::Current()->Now() : 0;
+    const engine::Engine* current = engine::Engine::Current();
+    double now = current ? current->Now() : 0;
     if (int shown = RollFace(now); shown != 0) {
         painter.FillRect({box.x - 6, box.y - 6, box.w + 12, box.h + 12},
                          tint.WithAlpha(alpha * 0.35f), 18);
@@ -102,7 +103,7 @@ void DiceView::DrawSelf(engine::Painter& painter) const {
         // second. Drawn from the clock alone, so it stops (and the window may sleep) as soon as
         // the die cannot be tapped or the match's time stands still; in the steps of the
         // ambient clock, so most frames of a waiting turn are the same picture.
-        float k = TapPulse(engine::Engine::Current()->AmbientNow());
+        float k = TapPulse(current ? current->AmbientNow() : 0);
         float glow = 8 + 14 * k;
         painter.FillRect({box.x - glow, box.y - glow, box.w + 2 * glow, box.h + 2 * glow},
                          tint.WithAlpha(alpha * (0.35f + 0.4f * k)), 22 + glow);

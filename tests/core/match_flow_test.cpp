@@ -830,17 +830,22 @@ TEST_F(MatchFlow, ValuePopupFitsItsButtons) {
 
 namespace {
 
+// The seeded match of four computers that both speed tests play.
+core::GameManager::Options FourComputers(GameSpeed speed) {
+    auto o = MatchFixture::Opts(AIMODE, 4);
+    o.allSeatsComputer = true;
+    o.seed = 11;
+    o.speed = speed;
+    return o;
+}
+
 // Normal keeps the match's timings to the letter: in a match of four against the computer the
 // first turn (seat 3, at 3.2 s) throws after 2.5 s and moves 15 roll frames and 2 s after
 // that. Fast brings a computer turn down to about a second.
 TEST_F(MatchFlow, GameSpeeds) {
     auto play = [&](GameSpeed speed) {
-        auto o = Opts(AIMODE, 4);
-        o.allSeatsComputer = true;
-        o.seed = 11;
-        o.speed = speed;
         engine.GetTrace().StartCapture();
-        Start(o);
+        Start(FourComputers(speed));
         engine.RunFor(400);
         auto events = engine.GetTrace().StopCapture();
         int turns = gm->TurnCount();
@@ -912,12 +917,8 @@ TEST_F(MatchFlow, NormalKeepsASeededMatchToTheMicrosecondAndFastPlaysItSooner) {
     }
 
     auto whole = [&](GameSpeed speed) {
-        auto o = Opts(AIMODE, 4);
-        o.allSeatsComputer = true;
-        o.seed = 11;
-        o.speed = speed;
         engine.GetTrace().StartCapture();
-        Start(o);
+        Start(FourComputers(speed));
         double start = engine.Now();
         EXPECT_TRUE(engine.RunUntil([&] { return gm->IsOver(); }, 4000));
         auto events = engine.GetTrace().StopCapture();

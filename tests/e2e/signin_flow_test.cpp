@@ -21,6 +21,14 @@ class SigninFlow : public SigninTest {
         ludo.Send("tap Action_LoginOpen\nuntil LoginUI visible 5\ntype inploginPhone " + mobile +
                   "\ntype inploginpass " + password + "\ntap Action_Login");
     }
+    // Signs kMobile in through the form in the data folder and quits from the lobby, so that the
+    // next start restores the session.
+    void SignInAndQuit() {
+        Ludo ludo(server, dir / "data");
+        LoginThroughForm(ludo, kMobile, "secret12");
+        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
+        EXPECT_EQ(ludo.Quit(), 0);
+    }
 };
 
 }  // namespace
@@ -99,12 +107,7 @@ bool ShowsToast(const nlohmann::json& node, const std::string& text) {
 
 TEST_F(SigninFlow, SignedInStartWhileTheServerIsAwayWaitsForItInsteadOfSigningOut) {
     MakeAccount(server, kMobile, "secret12");
-    {
-        Ludo ludo(server, dir / "data");
-        LoginThroughForm(ludo, kMobile, "secret12");
-        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
-        EXPECT_EQ(ludo.Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SignInAndQuit());
     testsupport::FaultProxy proxy(server.Port());
     proxy.SetUpstream(ClosedPort());
     Ludo ludo(proxy.Url() + "/", proxy.SocketUrl(), dir / "data");
@@ -168,12 +171,7 @@ TEST_F(SigninFlow, UnconfirmedMobileLandsOnOtpAndIsRegistered) {
 
 TEST_F(SigninFlow, RevokedTokenLandsOnTheTitle) {
     MakeAccount(server, kMobile, "secret12");
-    {
-        Ludo ludo(server, dir / "data");
-        LoginThroughForm(ludo, kMobile, "secret12");
-        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
-        EXPECT_EQ(ludo.Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SignInAndQuit());
     Curl("-X POST '" + server.Url() + "/dev/revoke' -d mobile_no=" + kMobile);
     Ludo ludo(server, dir / "data");
     auto title = ludo.WaitVisible("TitleUI");
@@ -304,12 +302,7 @@ TEST(SigninScreens, NewVersionShowsTheUpdateScreenWithTheAppUsableBehind) {
 
 TEST_F(SigninFlow, SeatedPlayerIsTakenBackToTheTable) {
     std::string token = MakeAccount(server, kMobile, "secret12");
-    {
-        Ludo ludo(server, dir / "data");
-        LoginThroughForm(ludo, kMobile, "secret12");
-        ASSERT_TRUE(ludo.WaitVisible("LobbyUI").is_object());
-        EXPECT_EQ(ludo.Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SignInAndQuit());
     SeatHolder seat(server, token);
     ASSERT_EQ(seat.ReadLine(15), "seated");
 
